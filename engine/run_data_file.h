@@ -1,0 +1,27 @@
+// The run data file "temp.dat": three header lines beginning with '%', one
+// line per step and a final line. Opened in text mode so that lines end in
+// CR LF on Windows and LF elsewhere; every other byte is the same.
+#pragma once
+
+#include <cstdio>
+
+#include "engine/simulation_settings.h"
+
+inline constexpr const char* RUN_DATA_FILE_NAME = "temp.dat";
+
+struct RunDataFile {
+    std::FILE* file;  // null when the file could not be opened
+    bool failed;      // opening, a write or the close went wrong
+};
+
+// Truncates or creates "temp.dat" in the working directory.
+RunDataFile open_run_data_file();
+
+void write_parameter_line(RunDataFile& data_file);
+void write_intervention_line(RunDataFile& data_file, InterventionMode mode);
+void write_column_header_line(RunDataFile& data_file);
+void write_data_line(RunDataFile& data_file, int index, double t, int on_flag,
+                     const double state[MAX_EQUATIONS]);
+
+// Closes the file; true when everything was written.
+bool close_run_data_file(RunDataFile& data_file);

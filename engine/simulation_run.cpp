@@ -1,0 +1,105 @@
+#include "engine/simulation_run.h"
+
+#include <cmath>
+
+#include "engine/run_data_file.h"
+#include "engine/seir_model.h"
+
+namespace {
+
+bool usable_period(double days)
+{
+    return days != 0.0 && std::isfinite(days);
+}
+
+double reduced_rate(double reduction)
+{
+    // Always from the base rate, so reductions never compound.
+    return (1.0 - reduction) * ModelRates.base_transmission_rate;
+}
+
+int decide_one_time(double t)
+{
+    const OneTimeWindow* windows = SimulationSettings.one_time_windows;
+    for (int k = 0; k < ONE_TIME_WINDOW_COUNT; ++k) {
+        if (windows[k].start > t) {
+            continue;
+        }
+        if (t >= windows[k].stop) {
+            continue;
+        }
+        ModelRates.transmission_rate = reduced_rate(windows[k].reduction);
+        return k + 1;
+    }
+    ModelRates.transmission_rate = ModelRates.base_transmission_rate;
+    return ON_FLAG_NONE;
+}
+
+int decide_intermittent(double I, int on_flag)
+{
+    // A switch with hysteresis: on at or above on_threshold, off again at
+    // or below off_threshold. The step that switches it already runs in
+    // its new state.
+    if (on_flag == ON_FLAG_NONE && I >= SimulationSettings.on_threshold) {
+        on_flag = ON_FLAG_INTERMITTENT;
+    } else if (on_flag == ON_FLAG_INTERMITTENT && !(I > SimulationSettings.off_threshold)) {
+        on_flag = ON_FLAG_NONE;
+    }
+    ModelRates.transmission_rate = on_flag == ON_FLAG_INTERMITTENT
+                                       ? reduced_rate(SimulationSettings.intermittent_reduction)
+                                       : ModelRates.base_transmission_rate;
+    return on_flag;
+}
+
+}  // namespace
+
+int decide_transmission(InterventionMode mode, double t, double I, int on_flag)
+{
+    switch (mode) {
+    case MODE_ONE_TIME:
+        return decide_one_time(t);
+    case MODE_INTERMITTENT:
+        return decide_intermittent(I, on_flag);
+    default:
+        ModelRates.transmission_rate = ModelRates.base_transmission_rate;
+        return ON_FLAG_NONE;
+    }
+}
+
+int run_simulation(InterventionMode mode)
+{
+    SimulationSettingsRecord& s = SimulationSettings;
+    if (!usable_period(s.latent_period) || !usable_period(s.infectious_period)) {
+        return RUN_REFUSED;
+    }
+
+    ModelRates.progression_rate = 1.0 / s.latent_period;
+    ModelRates.recovery_rate = 1.0 / s.infectious_period;
+    ModelRates.base_transmission_rate = (s.r0 * ModelRates.recovery_rate) * 1e-5;
+
+    double t = 0.0;
+    double state[MAX_EQUATIONS];
+    state_to_values(s.initial_state, state);
+    ResultTable[0] = s.initial_state;
+
+    // The trajectory is computed even when the file cannot be written, so
+    // that the chart never shows an old run under the new settings.
+    RunDataFile data_file = open_run_data_file();
+    write_parameter_line(data_file);
+    write_intervention_line(data_file, mode);
+    write_column_header_line(data_file);
+
+    int on_flag = ON_FLAG_NONE;
+    for (int i = 0; i < s.step_count; ++i) {
+        on_flag = decide_transmission(mode, t, state[2], on_flag);
+        write_data_line(data_file, i, t, on_flag, state);
+        rk4_step(t, state, s.time_step, s.equation_count, seir_derivatives);
+        if (i + 1 < s.step_count) {
+            ResultTable[i + 1] = values_to_state(state);
+        }
+    }
+    const int steps_taken = s.step_count > 0 ? s.step_count : 0;
+    write_data_line(data_file, steps_taken, t, on_flag, state);
+
+    return close_run_data_file(data_file) ? RUN_OK : RUN_DATA_FILE_FAILED;
+}

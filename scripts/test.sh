@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds everything and runs every test: the native tests, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build of
+# the tests under Wine, and the end-to-end tests of the Windows program.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh" test
+. "$root/scripts/wine-env.sh"
+
+echo "== native build and tests"
+"$root/scripts/build.sh"
+ctest --test-dir build/native --output-on-failure
+
+echo "== native tests under ASan + UBSan"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVALDORIC_SANITIZE=ON >/dev/null
+cmake --build build/sanitize
+ctest --test-dir build/sanitize --output-on-failure
+
+echo "== Windows build of the tests under Wine"
+wine_prepare_prefix
+trap wine_stop EXIT
+for suite in build/windows/*_tests.exe; do
+    echo "-- $suite"
+    timeout 600 wine "$suite" --gtest_brief=1
+done
+"$root/tests/compare_windows_run_files.sh"
+
+for e2e in "$root"/tests/e2e/*.sh; do
+    [ -e "$e2e" ] || continue
+    echo "== end to end: $(basename "$e2e")"
+    "$e2e"
+done
+echo "== all tests passed"
