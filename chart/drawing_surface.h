@@ -1,0 +1,54 @@
+// The drawing operations the page relies on, with GDI's coordinate and text
+// semantics. The Windows program implements them on a device context (screen
+// or printer); the tests implement them by recording every call.
+#pragma once
+
+#include <cstdint>
+
+// A colour as a Windows COLORREF: red in the low byte, then green, then blue.
+using Colour = std::uint32_t;
+
+constexpr Colour make_colour(int red, int green, int blue)
+{
+    return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) |
+           (static_cast<Colour>(blue) << 16);
+}
+
+// A font or pen of the surface.
+using SurfaceObject = void*;
+
+// Opaque window handle: the drawing entries take the window but never use it.
+using WindowHandle = void*;
+
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    // The stock device default font.
+    virtual SurfaceObject device_default_font() = 0;
+    // Selects a font or pen; returns the one of that kind it replaces.
+    virtual SurfaceObject select_object(SurfaceObject object) = 0;
+    virtual void delete_object(SurfaceObject object) = 0;
+
+    // MM_ISOTROPIC: one logical unit has the same length on both axes.
+    virtual void set_isotropic_mapping() = 0;
+    virtual void set_window_extent(int width, int height) = 0;
+    // The isotropic mode shrinks one extent so the whole window fits.
+    virtual void set_viewport_extent(int width, int height) = 0;
+    // This logical point lies at the viewport origin (the top-left corner).
+    virtual void set_window_origin(int x, int y) = 0;
+
+    // Fixed-pitch modern font with a cell 30 logical units high.
+    virtual SurfaceObject create_chart_font() = 0;
+    // tmHeight of the current font, in current logical units.
+    virtual int text_height() = 0;
+    // A solid pen one device pixel wide.
+    virtual SurfaceObject create_solid_pen(Colour colour) = 0;
+
+    virtual void move_to(int x, int y) = 0;
+    // Draws with the current pen and moves the current position.
+    virtual void line_to(int x, int y) = 0;
+    // Black text on an opaque white background; (x, y) is the top-left
+    // corner of the text cell. The current position does not move.
+    virtual void text_out(int x, int y, const char* text, int length) = 0;
+};

@@ -1,0 +1,35 @@
+#include "chart/page.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chart/chart_drawing.h"
+#include "engine/simulation_settings.h"
+
+void draw_title_block(WindowHandle /*window*/, DrawingSurface& surface, int /*left*/,
+                      int /*top*/, int /*right*/, int /*bottom*/)
+{
+    static const char* const lines[] = {
+        "--- Simulation for Transmission Dynamics of Valdoric (v.3) ---",
+        "       Simple SEIR model",
+        "       2020.06.06   by Corvane",
+    };
+    // Relies on a fresh context: device units, y downward, default font.
+    const int height = surface.text_height();
+    for (int n = 0; n < 3; ++n) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s", lines[n]);
+        surface.text_out(3 * height, (6 + 3 * n) * height, text,
+                         static_cast<int>(std::strlen(text)));
+    }
+}
+
+void draw_page(WindowHandle window, DrawingSurface& surface, int left, int top, int right,
+               int bottom)
+{
+    if (SimulationSettings.intervention_mode < 0) {
+        draw_title_block(window, surface, left, top, right, bottom);
+    } else {
+        draw_chart(window, surface, left, top, right, bottom);
+    }
+}

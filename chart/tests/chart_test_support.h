@@ -1,0 +1,53 @@
+// Settings and a drawn chart for the chart tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "chart/chart_drawing.h"
+#include "chart/chart_mapping.h"
+#include "chart/page.h"
+#include "chart/tests/recording_surface.h"
+#include "engine/simulation_run.h"
+#include "tests/scratch_folder.h"
+
+class ChartTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        init_curve_colours();
+    }
+
+    // A default-sized run in the given mode, its data file in a scratch folder.
+    void calculate(InterventionMode mode)
+    {
+        ScratchFolder folder;
+        SimulationSettings.intervention_mode = mode;
+        ASSERT_EQ(run_simulation(mode), RUN_OK);
+    }
+
+    RecordingSurface& draw(int text_height = 30)
+    {
+        surface_ = RecordingSurface(text_height);
+        draw_chart(nullptr, surface_, 0, 0, 800, 600);
+        return surface_;
+    }
+
+    bool has_text(int x, int y, const std::string& text) const
+    {
+        return std::find(surface_.texts.begin(), surface_.texts.end(),
+                         RecordedText{x, y, text}) != surface_.texts.end();
+    }
+
+    // Index in the call list of the first call equal to text.
+    long call_index(const std::string& call) const
+    {
+        const auto found = std::find(surface_.calls.begin(), surface_.calls.end(), call);
+        return found == surface_.calls.end() ? -1 : found - surface_.calls.begin();
+    }
+
+    RecordingSurface surface_;
+};
