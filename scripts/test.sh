@@ -20,9 +20,11 @@ ctest --test-dir build/sanitize --output-on-failure
 echo "== Windows build of the tests under Wine"
 wine_prepare_prefix
 trap wine_stop EXIT
+# The suites leave their pictures (PNG) in build/windows/test-output.
+mkdir -p build/windows/test-output
 for suite in build/windows/*_tests.exe; do
     echo "-- $suite"
-    timeout 600 wine "$suite" --gtest_brief=1
+    (cd build/windows/test-output && timeout 600 wine "$root/$suite" --gtest_brief=1)
 done
 "$root/tests/compare_windows_run_files.sh"
 

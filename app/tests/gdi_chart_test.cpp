@@ -1,0 +1,201 @@
+// The chart drawn by GDI into a memory bitmap, under Wine: the pixels must
+// land where the isotropic mapping puts them, in the curves' colours.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/gdi_surface.h"
+#include "chart/chart_drawing.h"
+#include "chart/chart_mapping.h"
+#include "chart/page.h"
+#include "engine/simulation_run.h"
+#include "tests/png_file.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+
+// An 800 x 600 top-down 32-bit bitmap selected into a memory context.
+class Bitmap {
+public:
+    Bitmap()
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = WIDTH;
+        info.bmiHeader.biHeight = -HEIGHT;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_),
+                                   nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        RECT all{0, 0, WIDTH, HEIGHT};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Bitmap()
+    {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+
+    HDC dc() const { return dc_; }
+
+    // The pixel as a COLORREF.
+    Colour at(int x, int y) const
+    {
+        GdiFlush();
+        const std::uint32_t bgr = bits_[y * WIDTH + x];
+        return make_colour((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+    }
+
+    bool colour_near(int x, int y, Colour colour, int reach) const
+    {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int px = x + dx;
+                const int py = y + dy;
+                if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT && at(px, py) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void save_png(const std::string& name) const
+    {
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                const Colour c = at(x, y);
+                rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c & 0xFF),
+                                       static_cast<std::uint8_t>((c >> 8) & 0xFF),
+                                       static_cast<std::uint8_t>((c >> 16) & 0xFF)});
+            }
+        }
+        write_png(name, WIDTH, HEIGHT, rgb);
+    }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ previous_;
+    std::uint32_t* bits_ = nullptr;
+};
+
+// Device pixel of a logical point at the scale 1/3 that an 800 x 600 area
+// gives the 2400 x 1400 logical window with its corner at (-200, 1200).
+POINT device_point(int x, int y)
+{
+    return POINT{(x + 200) / 3, (1200 - y) / 3};
+}
+
+class GdiChart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        init_curve_colours();
+        ScratchFolder folder;
+        SimulationSettings.intervention_mode = MODE_NONE;
+        ASSERT_EQ(run_simulation(MODE_NONE), RUN_OK);
+    }
+
+    void draw(Bitmap& bitmap)
+    {
+        GdiSurface surface(bitmap.dc());
+        draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+    }
+};
+
+TEST_F(GdiChart, FrameCornersLandWhereTheMappingPutsThem)
+{
+    Bitmap bitmap;
+    draw(bitmap);
+    bitmap.save_png("gdi-chart-default.png");
+    const Colour black = make_colour(0, 0, 0);
+    for (POINT corner : {device_point(0, 0), device_point(2000, 0), device_point(0, 1000),
+                         device_point(2000, 1000)}) {
+        EXPECT_TRUE(bitmap.colour_near(corner.x, corner.y, black, 1))
+            << corner.x << "," << corner.y;
+    }
+    // Outside the 12:7 picture (800 x 467) nothing is drawn.
+    for (int x = 0; x < WIDTH; x += 7) {
+        EXPECT_EQ(bitmap.at(x, 520), make_colour(255, 255, 255)) << x;
+    }
+    // The frame's left edge is a line, not just a corner.
+    for (int y = 80; y < 390; y += 10) {
+        EXPECT_TRUE(bitmap.colour_near(67, y, black, 1)) << y;
+    }
+}
+
+TEST_F(GdiChart, EveryCurveCarriesItsColour)
+{
+    SimulationSettings.y_max = 100000;  // all four curves inside the frame
+    Bitmap bitmap;
+    draw(bitmap);
+    bitmap.save_png("gdi-chart-full-scale.png");
+    compute_chart_scales();
+    for (int k = 0; k < 4; ++k) {
+        // The step where this curve lies farthest from the other three, so
+        // that no later curve can cover it there.
+        int best_step = 1;
+        int best_gap = -1;
+        for (int j = 1; j < 799; ++j) {
+            int gap = 1 << 30;
+            for (int other = 0; other < 4; ++other) {
+                if (other != k) {
+                    gap = std::min(gap, std::abs(map_y(state_value(ResultTable[j], k)) -
+                                                 map_y(state_value(ResultTable[j], other))));
+                }
+            }
+            if (gap > best_gap) {
+                best_gap = gap;
+                best_step = j;
+            }
+        }
+        const POINT p = device_point(map_x(best_step * 0.25),
+                                     map_y(state_value(ResultTable[best_step], k)));
+        EXPECT_TRUE(bitmap.colour_near(p.x, p.y, curve_colours[k], 2))
+            << "compartment " << k << " at step " << best_step;
+    }
+}
+
+TEST_F(GdiChart, TitleBlockInTheContextsOwnFont)
+{
+    SimulationSettings.intervention_mode = MODE_NOT_RUN;
+    Bitmap bitmap;
+    draw(bitmap);
+    bitmap.save_png("gdi-title-block.png");
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(bitmap.dc(), &metrics);
+    const int h = metrics.tmHeight;
+    // Some ink in each of the three text rows, none above the first.
+    for (int line = 0; line < 3; ++line) {
+        bool ink = false;
+        for (int y = (6 + 3 * line) * h; y < (7 + 3 * line) * h && !ink; ++y) {
+            for (int x = 3 * h; x < 3 * h + 300 && !ink; ++x) {
+                ink = bitmap.at(x, y) != make_colour(255, 255, 255);
+            }
+        }
+        EXPECT_TRUE(ink) << "line " << line;
+    }
+    for (int y = 0; y < 6 * h; ++y) {
+        for (int x = 0; x < WIDTH; x += 3) {
+            ASSERT_EQ(bitmap.at(x, y), make_colour(255, 255, 255)) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
