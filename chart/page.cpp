@@ -33,3 +33,8 @@ void draw_page(WindowHandle window, DrawingSurface& surface, int left, int top, 
         draw_chart(window, surface, left, top, right, bottom);
     }
 }
+
+PageRectangle printed_page_rectangle(int pixels_per_inch_x, int pixels_per_inch_y)
+{
+    return PageRectangle{0, 0, pixels_per_inch_x * 82 / 10, (-pixels_per_inch_y * 116) / 10};
+}

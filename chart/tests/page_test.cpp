@@ -30,4 +30,19 @@ TEST_F(PageTest, ChartFromTheFirstCalculationOn)
     }
 }
 
+TEST(PrintedPage, RectangleIsTruncatedTowardZero)
+{
+    const struct { int dpi, right, bottom; } cases[] = {
+        {600, 4920, -6960}, {300, 2460, -3480}, {96, 787, -1113}};
+    for (const auto& c : cases) {
+        const PageRectangle page = printed_page_rectangle(c.dpi, c.dpi);
+        EXPECT_EQ((std::vector<int>{page.left, page.top, page.right, page.bottom}),
+                  (std::vector<int>{0, 0, c.right, c.bottom}))
+            << c.dpi << " dpi";
+    }
+    const PageRectangle uneven = printed_page_rectangle(300, 600);
+    EXPECT_EQ(uneven.right, 2460);
+    EXPECT_EQ(uneven.bottom, -6960);
+}
+
 }  // namespace

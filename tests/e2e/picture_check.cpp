@@ -5,8 +5,12 @@
 //   picture_check chart FILE   frame where the isotropic mapping puts it,
 //                              curves in their colours, nothing below the
 //                              12:7 picture
+//   picture_check page DPI FILE  a printed page rendered at DPI: the chart
+//                              8.2 inches wide and 4.78 high at the top, in
+//                              its colours
 // Prints what it measured; exit code 0 when the picture is right.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -159,17 +163,72 @@ int check_chart(const Picture& p)
     return failures == 0 ? 0 : 1;
 }
 
+int longest_run(const Picture& p, int fixed, bool vertical)
+{
+    int best = 0;
+    int run = 0;
+    const int length = vertical ? p.height : p.width;
+    for (int i = 0; i < length; ++i) {
+        const bool black = vertical ? p.colour(fixed, i) == 0 : p.colour(i, fixed) == 0;
+        run = black ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The frame is the outermost pair of long black lines each way; its size
+// gives the picture's (the frame spans 2000 of the 2400 x 1400 logical units).
+int check_page(const Picture& p, int dpi)
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < p.width; ++x) {
+        if (longest_run(p, x, true) >= 2.5 * dpi) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    }
+    for (int y = 0; y < p.height; ++y) {
+        if (longest_run(p, y, false) >= 5 * dpi) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    if (left < 0 || top < 0) {
+        std::printf("no frame found\n");
+        return 1;
+    }
+    const double frame_width = (right - left) / static_cast<double>(dpi);
+    const double frame_height = (bottom - top) / static_cast<double>(dpi);
+    const double picture_width = frame_width * 2400 / 2000;
+    const double picture_height = frame_height * 1400 / 1000;
+    const double frame_top = top / static_cast<double>(dpi);
+    std::printf("frame %.3f x %.3f in, top at %.3f in: picture %.3f x %.3f in\n", frame_width,
+                frame_height, frame_top, picture_width, picture_height);
+    int failures = 0;
+    failures += std::abs(picture_width - 8.2) > 0.05;
+    failures += std::abs(picture_height - 4.783) > 0.05;
+    failures += frame_top > 1.5;  // at the top of the page, below the printer's margin
+    const struct { const char* name; unsigned colour; } curves[] = {
+        {"blue", 0x0000FF}, {"red", 0xFF0000}, {"green", 0x00FF00}};
+    for (const auto& curve : curves) {
+        const int n = count_colour(p, curve.colour);
+        std::printf("%s pixels: %d\n", curve.name, n);
+        failures += n < 20;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: picture_check title|chart FILE.ppm\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: picture_check title|chart|page [DPI] FILE.ppm\n");
         return 2;
     }
     Picture picture;
-    if (!read_ppm(argv[2], picture)) {
-        std::fprintf(stderr, "cannot read %s as a binary PPM\n", argv[2]);
+    if (!read_ppm(argv[argc - 1], picture)) {
+        std::fprintf(stderr, "cannot read %s as a binary PPM\n", argv[argc - 1]);
         return 2;
     }
     const std::string what = argv[1];
@@ -178,6 +237,9 @@ int main(int argc, char** argv)
     }
     if (what == "chart") {
         return check_chart(picture);
+    }
+    if (what == "page" && argc == 4) {
+        return check_page(picture, std::atoi(argv[2]));
     }
     return 2;
 }

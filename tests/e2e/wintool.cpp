@@ -10,6 +10,7 @@
 //   wintool click CAPTION ID          presses a dialog's button
 //   wintool settext CAPTION ID TEXT   replaces a dialog control's text
 //   wintool gettext CAPTION ID        prints a dialog control's text
+//   wintool select CAPTION ID TEXT    chooses a combo box item as a user would
 //   wintool controls CAPTION          id, class, style and rectangle of each control
 // Exit code 0 when done, 1 when the window was not found, 2 on bad use.
 #include <windows.h>
@@ -145,6 +146,16 @@ int main(int argc, char** argv)
     }
     if (verb == "settext" && argc == 5) {
         return SetDlgItemTextA(dialog, id, argv[4]) ? 0 : 1;
+    }
+    if (verb == "select" && argc == 5) {
+        HWND combo = GetDlgItem(dialog, id);
+        if (SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(argv[4])) == CB_ERR) {
+            return 1;
+        }
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
+        return 0;
     }
     if (verb == "gettext") {
         char text[256] = {};
