@@ -10,10 +10,6 @@
 #include "chart/chart_drawing.h"
 #include "engine/run_data_file.h"
 
-HINSTANCE app_instance = nullptr;
-HCURSOR wait_cursor = nullptr;
-PRINTDLGA print_dialog_data;
-
 namespace {
 
 const char* const CLASS_NAME = "Valdoric";

@@ -79,5 +79,3 @@ void BM_format_data_line(benchmark::State& state)
 BENCHMARK(BM_format_data_line);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -28,9 +28,9 @@ for suite in build/windows/*_tests.exe; do
 done
 "$root/tests/compare_windows_run_files.sh"
 
-for e2e in "$root"/tests/e2e/*.sh; do
+for e2e in "$root"/tests/e2e/*_test.sh; do
     [ -e "$e2e" ] || continue
     echo "== end to end: $(basename "$e2e")"
-    "$e2e"
+    timeout 1200 "$e2e"
 done
 echo "== all tests passed"

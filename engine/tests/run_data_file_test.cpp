@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "engine/tests/run_fixture.h"
@@ -98,6 +102,62 @@ TEST_F(RunTest, LinesEndInCrLfOnWindowsOnly)
     }
     EXPECT_EQ(line_ends, 6);
     EXPECT_EQ(bytes.back(), '\n');
+}
+
+}  // namespace
+
+namespace {
+
+// The quick composition of a data line must give printf's bytes for every
+// value it takes on, and leave the rest to printf.
+TEST(DataLineFormat, SameBytesAsPrintf)
+{
+    std::mt19937_64 random(20200606);
+    std::vector<double> values = {0.0, -0.0, 0.004999, -0.004999, 0.005, -0.005, 0.015, 0.125,
+                                  2.675, 99999.995, 1e7 - 0.001, 9999999.994999, 1e-300,
+                                  -1e-300, 123.455, 0.045};
+    std::uniform_real_distribution<double> uniform(-1e5, 1e5);
+    std::uniform_real_distribution<double> exponent(-12.0, 7.0);
+    for (int n = 0; n < 300000; ++n) {
+        values.push_back(uniform(random));
+        const double magnitude = std::pow(10.0, exponent(random));
+        values.push_back(n % 2 ? magnitude : -magnitude);
+        // Near a rounding tie: k + 1/2 hundredths, nudged by a few units in
+        // the last place either way.
+        const double tie = (static_cast<double>(random() % 10000000) + 0.5) / 100.0;
+        double nudged = tie;
+        for (int ulps = static_cast<int>(random() % 7) - 3; ulps != 0; ulps += ulps > 0 ? -1 : 1) {
+            nudged = std::nextafter(nudged, ulps > 0 ? 1e300 : -1e300);
+        }
+        values.push_back(nudged);
+    }
+    int quick = 0;
+    char line[DATA_LINE_BUFFER_SIZE];
+    char expected[512];
+    for (std::size_t n = 0; n + 4 < values.size(); n += 3) {
+        const double state[4] = {values[n], values[n + 1], values[n + 2], values[n + 3]};
+        const double t = std::fabs(values[n + 4]);
+        const int index = static_cast<int>(n % 40001);
+        const int length = format_data_line(line, index, t, static_cast<int>(n % 10), state);
+        if (length == 0) {
+            continue;
+        }
+        ++quick;
+        std::snprintf(expected, sizeof expected, "%5d %9.2f %5d %9.2f %9.2f %9.2f %9.2f\n",
+                      index, t, static_cast<int>(n % 10), state[0], state[1], state[2],
+                      state[3]);
+        ASSERT_EQ(std::string(line, static_cast<std::size_t>(length)), expected);
+    }
+    EXPECT_GT(quick, 250000);  // the quick path is the common one
+}
+
+TEST(DataLineFormat, HugeAndNonFiniteValuesAreLeftToPrintf)
+{
+    char line[DATA_LINE_BUFFER_SIZE];
+    for (double odd : {1e7, -2e7, 1e300, double(INFINITY), double(NAN)}) {
+        const double state[4] = {1.0, odd, 2.0, 3.0};
+        EXPECT_EQ(format_data_line(line, 1, 0.25, 0, state), 0) << odd;
+    }
 }
 
 }  // namespace

@@ -122,6 +122,19 @@ find_dialog() {
     wintool find "$1"
 }
 
+# Checks that a message box with caption $1, owned by $2 (main or none),
+# shows the text $3; then presses its OK button and waits for it to close.
+expect_message() {
+    shown=$(find_dialog "$1")
+    if echo "$shown" | grep -q "owner=$2" && echo "$shown" | grep -qF "text=$3"; then
+        pass "$4"
+    else
+        fail "$4: '$1' box shows '$shown'"
+    fi
+    wintool click "$1" 1
+    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$1'" || fail "'$1' did not close"
+}
+
 # The run data file without CR, compared with a native default run.
 same_as_default_run() {
     tr -d '\r' <"$1" | cmp -s - "$E2E_WORK/native/mode$2.dat"

@@ -38,14 +38,7 @@ check_picture chart "$SHOTS/chart" "the chart replaces the title block"
 echo "-- help note and unknown commands"
 for way in F1 menu; do
     if [ "$way" = menu ]; then keys alt+h; else keys F1; fi
-    shown=$(find_dialog Message)
-    if echo "$shown" | grep -q "owner=main" && echo "$shown" | grep -q "text=Help menu is selected!"; then
-        pass "$way shows the help note"
-    else
-        fail "$way: help note not shown ($shown)"
-    fi
-    wintool click Message 1
-    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find Message" || fail "help note did not close"
+    expect_message Message main "Help menu is selected!" "$way shows the help note"
 done
 
 before=$(md5sum <"$RUN_DIR/temp.dat")
@@ -59,13 +52,20 @@ else
 fi
 
 echo "-- intervention modes by message, main parameters keeps the mode"
-post_command 111
-wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 1 && pass "111 calculates the one-time intervention" || fail "111"
-post_command 110
+# Each of these commands opens its dialog first; Cancel still leads to the run.
+command_cancelled() {
+    post_command "$1"
+    find_dialog "$2" >/dev/null || fail "command $1 opened no '$2' dialog"
+    wintool click "$2" 2
+    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$2'" || fail "'$2' did not close"
+}
+command_cancelled 111 "One-time intervention"
+wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 1 && pass "111, cancelled, calculates the one-time intervention" || fail "111"
+command_cancelled 110 "Change Parameter0"
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 1 && pass "110 after 111 keeps the one-time mode" || fail "110 after 111"
-post_command $((0x10000 + 112))
+command_cancelled $((0x10000 + 112)) "One-time intervention"
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 2 && pass "112 with high word 1 calculates intermittent" || fail "112 high word 1"
-post_command 110
+command_cancelled 110 "Change Parameter0"
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 2 && pass "110 after 112 keeps the intermittent mode" || fail "110 after 112"
 post_command $((0x10000 + 108))
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 0 && pass "108 with high word 1 acts like the menu" || fail "108 high word 1"
@@ -87,7 +87,7 @@ wait_program_exit 30
 
 echo "-- the main parameters command before any calculation"
 start_program "$E2E_WORK/params" || exit 1
-post_command 110
+command_cancelled 110 "Change Parameter0"
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 0 && pass "110 before any calculation calculates mode 0" || fail "110 first"
 wintool post 0x0010 0 0
 wait_program_exit 30
@@ -116,14 +116,7 @@ echo "-- a run data file that cannot be written"
 mkdir -p "$E2E_WORK/blocked/temp.dat"   # a folder in its place: opening it fails, even for root
 start_program "$E2E_WORK/blocked" || exit 1
 keys ctrl+n
-shown=$(find_dialog Error)
-if echo "$shown" | grep -q "owner=main" &&
-    echo "$shown" | grep -q "text=Unable to write the run data file temp.dat"; then
-    pass "the failed write is reported"
-else
-    fail "no report of the failed write ($shown)"
-fi
-wintool click Error 1
+expect_message Error main "Unable to write the run data file temp.dat" "the failed write is reported"
 sleep 1
 client_screenshot "$SHOTS/unwritable"
 check_picture chart "$SHOTS/unwritable" "the chart shows the new run all the same"

@@ -73,14 +73,7 @@ echo "-- cancelling the Print dialog"
 keys ctrl+p
 find_dialog Print >/dev/null
 wintool click Print 2
-shown=$(find_dialog Error)
-if echo "$shown" | grep -q "owner=none" && echo "$shown" | grep -q "text=Unable to start print job"; then
-    pass "cancel shows 'Unable to start print job' with no owner"
-else
-    fail "cancelled Print dialog: '$shown'"
-fi
-wintool click Error 1
-wait_closed Error
+expect_message Error none "Unable to start print job" "cancel shows 'Unable to start print job' with no owner"
 sleep 3
 [ "$(find "$CUPS_DIR/out1" "$CUPS_DIR/out2" -type f | wc -l)" -eq 0 ] && pass "nothing printed" || fail "a cancelled job printed"
 

@@ -117,13 +117,7 @@ PROGRAM_PID=$!
 wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main" || fail "no window"
 X_WINDOW=$(xdotool search --sync --name '^Valdoric$' | head -1)
 keys ctrl+s
-shown=$(find_dialog "Sysytem error")
-if echo "$shown" | grep -q "owner=main" && echo "$shown" | grep -q "text=Unable to display dialog"; then
-    pass "the failure is reported"
-else
-    fail "no report of the missing dialog ($shown)"
-fi
-wintool click "Sysytem error" 1
+expect_message "Sysytem error" main "Unable to display dialog" "the failure is reported"
 wait_program_exit 30
 expect "the program ends with exit code 0" "$EXIT_CODE" 0
 
