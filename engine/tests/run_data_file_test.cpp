@@ -114,41 +114,44 @@ TEST(DataLineFormat, SameBytesAsPrintf)
 {
     std::mt19937_64 random(20200606);
     std::vector<double> values = {0.0, -0.0, 0.004999, -0.004999, 0.005, -0.005, 0.015, 0.125,
-                                  2.675, 99999.995, 1e7 - 0.001, 9999999.994999, 1e-300,
-                                  -1e-300, 123.455, 0.045};
+                                  0.375, 2.675, 99999.995, 1e7 - 0.001, 9999999.994999,
+                                  1e-300, -1e-300, 123.455, 0.045};
     std::uniform_real_distribution<double> uniform(-1e5, 1e5);
     std::uniform_real_distribution<double> exponent(-12.0, 7.0);
     for (int n = 0; n < 300000; ++n) {
         values.push_back(uniform(random));
         const double magnitude = std::pow(10.0, exponent(random));
         values.push_back(n % 2 ? magnitude : -magnitude);
-        // Near a rounding tie: k + 1/2 hundredths, nudged by a few units in
-        // the last place either way.
+        // Near a rounding tie, k + 1/2 hundredths, nudged by up to a few
+        // thousand units in the last place: on both sides of the margin
+        // inside which printf decides.
         const double tie = (static_cast<double>(random() % 10000000) + 0.5) / 100.0;
-        double nudged = tie;
-        for (int ulps = static_cast<int>(random() % 7) - 3; ulps != 0; ulps += ulps > 0 ? -1 : 1) {
-            nudged = std::nextafter(nudged, ulps > 0 ? 1e300 : -1e300);
-        }
-        values.push_back(nudged);
+        const double ulp = std::nextafter(tie, 1e300) - tie;
+        const double nudge = static_cast<double>(static_cast<long>(random() % 6001) - 3000);
+        values.push_back(tie + nudge * ulp);
     }
     int quick = 0;
+    int near_ties_quick = 0;
     char line[DATA_LINE_BUFFER_SIZE];
     char expected[512];
-    for (std::size_t n = 0; n + 4 < values.size(); n += 3) {
-        const double state[4] = {values[n], values[n + 1], values[n + 2], values[n + 3]};
-        const double t = std::fabs(values[n + 4]);
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        // Each value once as a compartment and, when not negative, as the time.
+        const double v = values[n];
+        const double state[4] = {1.0, v, 2.0, -3.5};
+        const double t = std::signbit(v) ? 0.25 : v;
         const int index = static_cast<int>(n % 40001);
-        const int length = format_data_line(line, index, t, static_cast<int>(n % 10), state);
+        const int length = format_data_line(line, index, t, 9, state);
         if (length == 0) {
             continue;
         }
         ++quick;
+        near_ties_quick += n % 3 == 2;
         std::snprintf(expected, sizeof expected, "%5d %9.2f %5d %9.2f %9.2f %9.2f %9.2f\n",
-                      index, t, static_cast<int>(n % 10), state[0], state[1], state[2],
-                      state[3]);
-        ASSERT_EQ(std::string(line, static_cast<std::size_t>(length)), expected);
+                      index, t, 9, state[0], state[1], state[2], state[3]);
+        ASSERT_EQ(std::string(line, static_cast<std::size_t>(length)), expected) << v;
     }
-    EXPECT_GT(quick, 250000);  // the quick path is the common one
+    EXPECT_GT(quick, 700000);  // the quick path is the common one...
+    EXPECT_GT(near_ties_quick, 100000);  // ...also close to a tie, outside the margin
 }
 
 TEST(DataLineFormat, HugeAndNonFiniteValuesAreLeftToPrintf)
