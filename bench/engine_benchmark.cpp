@@ -27,12 +27,14 @@ void BM_rk4_step(benchmark::State& state)
 }
 BENCHMARK(BM_rk4_step);
 
-// The run writing its file into a scratch folder.
-void BM_run_simulation(benchmark::State& state)
+// Default runs of state.range(0) steps in a scratch folder; when
+// file_blocked, a folder stands where "temp.dat" would go, so that opening
+// it fails and only the arithmetic is timed.
+void time_runs(benchmark::State& state, const char* name, bool file_blocked)
 {
     const auto previous = std::filesystem::current_path();
-    const auto folder = std::filesystem::temp_directory_path() / "valdoric-bench";
-    std::filesystem::create_directories(folder);
+    const auto folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(file_blocked ? folder / RUN_DATA_FILE_NAME : folder);
     std::filesystem::current_path(folder);
     SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
     SimulationSettings.step_count = static_cast<int>(state.range(0));
@@ -41,27 +43,22 @@ void BM_run_simulation(benchmark::State& state)
     }
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
+}
+
+void BM_run_simulation(benchmark::State& state)
+{
+    time_runs(state, "valdoric-bench", false);
 }
 BENCHMARK(BM_run_simulation)->Arg(800)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
-// The same run where the file cannot be opened: the arithmetic alone.
 void BM_run_simulation_without_file(benchmark::State& state)
 {
-    const auto previous = std::filesystem::current_path();
-    const auto folder = std::filesystem::temp_directory_path() / "valdoric-bench-nofile";
-    std::filesystem::create_directories(folder / RUN_DATA_FILE_NAME);  // a folder: fopen fails
-    std::filesystem::current_path(folder);
-    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
-    SimulationSettings.step_count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(run_simulation(MODE_INTERMITTENT));
-    }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
+    time_runs(state, "valdoric-bench-nofile", true);
 }
 BENCHMARK(BM_run_simulation_without_file)->Arg(800)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
-// Formatting one data line into memory: what the file costs apart from I/O.
+// Formatting one data line into memory with printf: what the file cost
+// apart from I/O before the quick path.
 void BM_format_data_line(benchmark::State& state)
 {
     char line[128];
@@ -77,5 +74,19 @@ void BM_format_data_line(benchmark::State& state)
     }
 }
 BENCHMARK(BM_format_data_line);
+
+// The same line composed by the run's own quick path.
+void BM_format_data_line_quick(benchmark::State& state)
+{
+    char line[DATA_LINE_BUFFER_SIZE];
+    double values[4] = {99998.99672, 0.9503263, 0.05164334, 0.001313131};
+    int i = 0;
+    for (auto _ : state) {
+        values[2] += 0.25;
+        ++i;
+        benchmark::DoNotOptimize(format_data_line(line, i, i * 0.25, 0, values));
+    }
+}
+BENCHMARK(BM_format_data_line_quick);
 
 }  // namespace
