@@ -1,6 +1,5 @@
 #include "chart/page.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "chart/chart_drawing.h"
@@ -17,10 +16,8 @@ void draw_title_block(WindowHandle /*window*/, DrawingSurface& surface, int /*le
     // Relies on a fresh context: device units, y downward, default font.
     const int height = surface.text_height();
     for (int n = 0; n < 3; ++n) {
-        char text[256];
-        std::snprintf(text, sizeof text, "%s", lines[n]);
-        surface.text_out(3 * height, (6 + 3 * n) * height, text,
-                         static_cast<int>(std::strlen(text)));
+        surface.text_out(3 * height, (6 + 3 * n) * height, lines[n],
+                         static_cast<int>(std::strlen(lines[n])));
     }
 }
 

@@ -8,6 +8,10 @@ constexpr int RUN_OK = 0;
 constexpr int RUN_DATA_FILE_FAILED = 1;  // trajectory computed, file not (fully) written
 constexpr int RUN_REFUSED = 2;           // a period is zero or not finite: nothing done
 
+// on_flag values besides the window numbers 1 to 3.
+constexpr int ON_FLAG_NONE = 0;
+constexpr int ON_FLAG_INTERMITTENT = 9;
+
 // mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT.
 int run_simulation(InterventionMode mode);
 
@@ -15,6 +19,3 @@ int run_simulation(InterventionMode mode);
 // I: sets ModelRates.transmission_rate and returns the new on_flag (0 none,
 // 1 to 3 a one-time window, 9 the intermittent reduction).
 int decide_transmission(InterventionMode mode, double t, double I, int on_flag);
-
-constexpr int ON_FLAG_NONE = 0;
-constexpr int ON_FLAG_INTERMITTENT = 9;

@@ -84,7 +84,7 @@ TEST_F(ChartTest, LayoutAtTheDefaults)
 
     // Every pen and font is released, never while selected, and the device
     // default font is back at the end.
-    EXPECT_EQ(s.objects_created, s.objects_deleted);
+    EXPECT_EQ(s.objects_created(), s.objects_deleted);
     EXPECT_FALSE(s.deleted_while_selected);
     EXPECT_EQ(s.calls[s.calls.size() - 2], "select font");
 }
@@ -192,7 +192,7 @@ TEST_F(CurveSegments, OneRowOrNoneDrawsNoCurveButEverythingElse)
         SimulationSettings.step_count = count;
         SimulationSettings.intervention_mode = MODE_NONE;
         const RecordingSurface& s = draw();
-        EXPECT_EQ(s.objects_created, 1 + 4) << count;  // the font and the legend pens
+        EXPECT_EQ(s.objects_created(), 1 + 4) << count;  // the font and the legend pens
         EXPECT_TRUE(has_text(1620, 983, "Susceptible"));
         EXPECT_EQ(caption_of(s, 1065), "No intervention.");
     }
@@ -244,7 +244,7 @@ TEST_F(ChartTest, EqualAxisEndsDrawEverythingButTheCurves)
         SimulationSettings.x_max = axis == 0 ? 0 : 200;
         SimulationSettings.y_max = axis == 1 ? 0 : 1000;
         const RecordingSurface& s = draw();
-        EXPECT_EQ(s.objects_created, 5) << "axis " << axis;
+        EXPECT_EQ(s.objects_created(), 5) << "axis " << axis;
         EXPECT_EQ(s.segments_in(BLACK_PEN).size(), 4u + 9 + 4 + 180 + 90);
         EXPECT_TRUE(has_text(1620, 878, "Recovered"));
         EXPECT_EQ(caption_of(s, 1065), "No intervention.");

@@ -80,14 +80,12 @@ void RecordingSurface::set_window_origin(int x, int y)
 SurfaceObject RecordingSurface::create_chart_font()
 {
     calls.push_back("create font");
-    ++objects_created;
     return add_object(false, 0);
 }
 
 SurfaceObject RecordingSurface::create_solid_pen(Colour colour)
 {
     calls.push_back("create pen " + std::to_string(colour));
-    ++objects_created;
     return add_object(true, colour);
 }
 

@@ -51,7 +51,7 @@ public:
     std::vector<std::string> calls;
     std::vector<RecordedSegment> segments;
     std::vector<RecordedText> texts;
-    int objects_created = 0;
+    int objects_created() const { return static_cast<int>(objects_.size()); }
     int objects_deleted = 0;
     bool deleted_while_selected = false;
 

@@ -11,7 +11,6 @@ mkdir -p "$SHOTS"
 
 header() { sed -n "${1}p" "$RUN_DIR/temp.dat" | tr -d '\r'; }
 dialog_open() { wintool find "$1" >/dev/null; }
-wait_closed() { wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$1'"; }
 # Waits until the run that follows a dialog has rewritten temp.dat.
 wait_run() { wait_for 10 test -s "$RUN_DIR/temp.dat"; sleep 0.5; }
 expect() {
@@ -111,11 +110,7 @@ wait_program_exit 30
 expect "exit code" "$EXIT_CODE" 0
 
 echo "-- a dialog that cannot be shown"
-mkdir -p "$E2E_WORK/nodialog"
-(cd "$E2E_WORK/nodialog" && exec timeout 300 wine "$WIN_BUILD/valdoric_without_dialogs.exe") &
-PROGRAM_PID=$!
-wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main" || fail "no window"
-X_WINDOW=$(xdotool search --sync --name '^Valdoric$' | head -1)
+start_program "$E2E_WORK/nodialog" valdoric_without_dialogs.exe || exit 1
 keys ctrl+s
 expect_message "Sysytem error" main "Unable to display dialog" "the failure is reported"
 wait_program_exit 30

@@ -41,15 +41,12 @@ e2e_start_display() {
     openbox >/dev/null 2>&1 &
     OPENBOX_PID=$!
     sleep 1
-    mkdir -p "$WINEPREFIX"
-    timeout 300 wineboot -i >/dev/null 2>&1 || true
-    timeout 120 wineserver -w || true
+    wine_prepare_prefix
 }
 
 e2e_cleanup() {
     [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null
-    wineserver -k >/dev/null 2>&1 || true
-    timeout 30 wineserver -w >/dev/null 2>&1 || true
+    wine_stop
     [ -n "$OPENBOX_PID" ] && kill "$OPENBOX_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
@@ -65,10 +62,11 @@ wintool() {
 }
 
 # Starts the program in folder $1 (created if missing); waits for its window.
+# $2 names another build of it (default valdoric.exe).
 start_program() {
     RUN_DIR=$1
     mkdir -p "$RUN_DIR"
-    (cd "$RUN_DIR" && exec timeout 600 wine "$WIN_BUILD/valdoric.exe") &
+    (cd "$RUN_DIR" && exec timeout 600 wine "$WIN_BUILD/${2:-valdoric.exe}") &
     PROGRAM_PID=$!
     if ! wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main"; then
         fail "the main window did not appear"
@@ -122,6 +120,11 @@ find_dialog() {
     wintool find "$1"
 }
 
+# Waits (bounded) until no dialog or message box with caption $1 is shown.
+wait_closed() {
+    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$1'"
+}
+
 # Checks that a message box with caption $1, owned by $2 (main or none),
 # shows the text $3; then presses its OK button and waits for it to close.
 expect_message() {
@@ -132,7 +135,7 @@ expect_message() {
         fail "$4: '$1' box shows '$shown'"
     fi
     wintool click "$1" 1
-    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$1'" || fail "'$1' did not close"
+    wait_closed "$1" || fail "'$1' did not close"
 }
 
 # The run data file without CR, compared with a native default run.

@@ -57,7 +57,7 @@ command_cancelled() {
     post_command "$1"
     find_dialog "$2" >/dev/null || fail "command $1 opened no '$2' dialog"
     wintool click "$2" 2
-    wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$2'" || fail "'$2' did not close"
+    wait_closed "$2" || fail "'$2' did not close"
 }
 command_cancelled 111 "One-time intervention"
 wait_for 10 same_as_default_run "$RUN_DIR/temp.dat" 1 && pass "111, cancelled, calculates the one-time intervention" || fail "111"

@@ -22,7 +22,6 @@ has_line() {
         fail "$3: '$2' not in the PDF"
     fi
 }
-wait_closed() { wait_for 10 sh -c "! timeout 30 wine '$WIN_BUILD/wintool.exe' find '$1'"; }
 print_with_ok() {
     keys ctrl+p
     find_dialog Print >/dev/null || { fail "Ctrl+P opened no Print dialog"; return 1; }
