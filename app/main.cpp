@@ -40,9 +40,10 @@ bool register_main_class(HINSTANCE instance)
     return RegisterClassA(&window_class) != 0;
 }
 
-void run_message_loop(HWND window, MSG& message)
+void run_message_loop(HWND window)
 {
     HACCEL accelerators = LoadAcceleratorsA(app_instance, "Valdoric_acc");
+    MSG message;
     // GetMessageA gives 0 for WM_QUIT and -1 on error; both end the loop.
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (TranslateAcceleratorA(window, accelerators, &message) == 0) {
@@ -57,8 +58,6 @@ void run_message_loop(HWND window, MSG& message)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPSTR /*command_line*/,
                    int show_command)
 {
-    MSG message;
-    message.wParam = 0;
     app_instance = instance;
     wait_cursor = LoadCursorA(nullptr, IDC_WAIT);
     prepare_print_dialog_data();
@@ -74,9 +73,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous_instance, LPSTR /*comm
     if (ready) {
         ShowWindow(window, show_command);
         UpdateWindow(window);
-        run_message_loop(window, message);
+        run_message_loop(window);
     }
 
     std::remove(RUN_DATA_FILE_NAME);
-    return static_cast<int>(message.wParam);
+    // Every quit request posts 0, and an error of GetMessageA is no failure
+    // of the user's work: the exit code is 0 on every way out. (After an
+    // error the last message's wParam is whatever that message carried.)
+    return 0;
 }

@@ -30,6 +30,15 @@ void calculate(HWND window, InterventionMode mode)
     if (result == RUN_DATA_FILE_FAILED) {
         MessageBoxA(window, "Unable to write the run data file temp.dat", "Error",
                     MB_OK | MB_ICONERROR);
+    } else if (result == RUN_REFUSED) {
+        // The window cannot lead here: the main parameters dialog refuses a
+        // period without a finite rate and caps the step count, and nothing
+        // else of the window changes either. The engine still refuses such
+        // settings from any caller, and a refusal is never to pass unseen.
+        MessageBoxA(window,
+                    "Unable to calculate: a period has no finite rate or the span has more "
+                    "than 40000 steps",
+                    "Error", MB_OK | MB_ICONERROR);
     }
 }
 

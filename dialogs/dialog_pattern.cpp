@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs/control_ids.h"
 
@@ -18,10 +19,107 @@ bool dialog_command(const DialogLogic& logic, ControlTextStore& controls, int co
     }
 }
 
+namespace {
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips the digits at text and returns how many there were.
+int skip_digits(const char*& text)
+{
+    int count = 0;
+    while (is_digit(*text)) {
+        ++text;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int decimal_number_length(const char* text)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    int digits = skip_digits(p);
+    if (*p == '.') {
+        ++p;
+        digits += skip_digits(p);
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    // An exponent counts only when it has digits: "2e" and "2e+" are "2".
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-') {
+            ++exponent;
+        }
+        if (skip_digits(exponent) > 0) {
+            p = exponent;
+        }
+    }
+    return static_cast<int>(p - text);
+}
+
+bool parse_decimal(const char* text, double& value)
+{
+    while (is_blank(*text)) {
+        ++text;
+    }
+    // Only the decimal number itself reaches the converter, so it never sees
+    // the hexadecimal, "inf" or "nan" forms the C runtime would also take.
+    // A number longer than a control can hold is read to its 63rd character.
+    char number[DIALOG_TEXT_BUFFER_SIZE];
+    int length = decimal_number_length(text);
+    if (length > DIALOG_TEXT_BUFFER_SIZE - 1) {
+        std::memcpy(number, text, DIALOG_TEXT_BUFFER_SIZE - 1);
+        number[DIALOG_TEXT_BUFFER_SIZE - 1] = '\0';
+        length = decimal_number_length(number);
+    }
+    if (length == 0) {
+        return false;
+    }
+    std::memcpy(number, text, static_cast<std::size_t>(length));
+    number[length] = '\0';
+    double parsed = 0.0;
+    if (std::sscanf(number, "%lf", &parsed) != 1 || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+void format_value(char* text, int capacity, const char* format, double value)
+{
+    const int length = std::snprintf(text, static_cast<std::size_t>(capacity), format, value);
+    if (length >= 0 && length < capacity) {
+        return;
+    }
+    // Too wide for the field: OK would store a cut number. The shortest
+    // form that reads back as the same double keeps the value as it is.
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, static_cast<std::size_t>(capacity), "%.*g", precision, value);
+        double back = 0.0;
+        if (parse_decimal(text, back) && back == value) {
+            return;
+        }
+    }
+}
+
 void show_value(ControlTextStore& controls, int control_id, const char* format, double value)
 {
     char text[DIALOG_TEXT_BUFFER_SIZE];
-    std::snprintf(text, sizeof text, format, value);
+    format_value(text, DIALOG_TEXT_BUFFER_SIZE, format, value);
     controls.set_text(control_id, text);
 }
 
@@ -31,10 +129,5 @@ bool read_value(ControlTextStore& controls, int control_id, double& value)
     if (controls.get_text(control_id, text, DIALOG_TEXT_BUFFER_SIZE) == 0) {
         return false;
     }
-    double parsed = 0.0;
-    if (std::sscanf(text, "%lf", &parsed) != 1 || !std::isfinite(parsed)) {
-        return false;
-    }
-    value = parsed;
-    return true;
+    return parse_decimal(text, value);
 }

@@ -25,10 +25,23 @@ struct DialogLogic {
 // controls' notifications) is not handled.
 bool dialog_command(const DialogLogic& logic, ControlTextStore& controls, int control_id);
 
-// Shows one value in a control with a printf format, bounded by the buffer.
+// Formats one value with a printf format into text (capacity characters
+// with the NUL). A value whose text would not fit is shown in the shortest
+// form that reads back as the same double, so a redisplay never changes it.
+void format_value(char* text, int capacity, const char* format, double value);
+
+// Shows one value in a control (DIALOG_TEXT_BUFFER_SIZE characters).
 void show_value(ControlTextStore& controls, int control_id, const char* format, double value);
 
-// Reads a control as "%lf": false when it is empty, does not begin with a
-// number, or gives a value that is not finite. Only the first 63 characters
-// are read.
+// Length of the decimal number at the start of text: optional sign, digits
+// with an optional point and fraction, an optional exponent; 0 when none.
+int decimal_number_length(const char* text);
+
+// The longest leading decimal number after blanks, as "%lf" reads it in the
+// classic locale but decimal only: "0x10" is 0, "inf" and "nan" are not
+// numbers. False when there is none or it is not finite.
+bool parse_decimal(const char* text, double& value);
+
+// Reads a control by parse_decimal: false when it is empty or holds no
+// usable number. Only the first 63 characters are read.
 bool read_value(ControlTextStore& controls, int control_id, double& value);

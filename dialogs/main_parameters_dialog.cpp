@@ -72,9 +72,10 @@ bool accept(ControlTextStore& controls)
     if (!parsed) {
         return false;
     }
-    // Negative compartments make no population; a zero period makes no rate.
+    // Negative compartments make no population; a period of zero, or one so
+    // small that its reciprocal overflows, makes no rate.
     if (!(initial.E >= 0) || !(initial.I >= 0) || !(initial.R >= 0) ||
-        entered.latent_period == 0 || entered.infectious_period == 0) {
+        !usable_period(entered.latent_period) || !usable_period(entered.infectious_period)) {
         return false;
     }
     controls.end_dialog(DIALOG_RESULT_OK);

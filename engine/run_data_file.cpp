@@ -43,6 +43,21 @@ char* append_int(char* out, long long value, int width)
     return out;
 }
 
+// Appends an infinity or a NaN as glibc's "%9.2f" shows it, sign included
+// ("-nan" for a NaN with its sign bit set). mingw's printf leaves the sign
+// of a NaN out, so composing it here keeps the two builds' files alike.
+char* append_non_finite(char* out, double value)
+{
+    const char* text = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                                         : (value < 0 ? "-inf" : "inf");
+    const std::size_t length = std::strlen(text);
+    for (std::size_t pad = length; pad < 9; ++pad) {
+        *out++ = ' ';
+    }
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
 // Appends value as "%9.2f" does, or returns null when that is not certain.
 // |value| * 100 below 1e9 is within 6e-8 of the exact product, so when its
 // fraction is more than 1e-6 away from one half it rounds the same way as
@@ -50,6 +65,9 @@ char* append_int(char* out, long long value, int width)
 char* append_fixed_two(char* out, double value)
 {
     const double magnitude = std::fabs(value);
+    if (!std::isfinite(value)) {
+        return append_non_finite(out, value);
+    }
     if (!(magnitude < 1e7)) {
         return nullptr;
     }

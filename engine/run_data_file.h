@@ -25,8 +25,9 @@ void write_data_line(RunDataFile& data_file, int index, double t, int on_flag,
 
 // Data line i as the format "%5d %9.2f %5d %9.2f %9.2f %9.2f %9.2f\n" gives
 // it, composed without printf where that is sure to give the same bytes.
+// Infinities and NaNs are written as glibc writes them, in both builds.
 // Returns the length, or 0 when the line is left to printf (a value that is
-// huge, not finite, or too near a rounding tie to decide quickly).
+// huge or too near a rounding tie to decide quickly).
 int format_data_line(char* buffer, int index, double t, int on_flag,
                      const double state[MAX_EQUATIONS]);
 constexpr int DATA_LINE_BUFFER_SIZE = 128;

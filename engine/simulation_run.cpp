@@ -7,11 +7,6 @@
 
 namespace {
 
-bool usable_period(double days)
-{
-    return days != 0.0 && std::isfinite(days);
-}
-
 double reduced_rate(double reduction)
 {
     // Always from the base rate, so reductions never compound.
@@ -69,7 +64,9 @@ int decide_transmission(InterventionMode mode, double t, double I, int on_flag)
 int run_simulation(InterventionMode mode)
 {
     SimulationSettingsRecord& s = SimulationSettings;
-    if (!usable_period(s.latent_period) || !usable_period(s.infectious_period)) {
+    // ResultTable has MAX_STEP_COUNT rows: a longer run would write past it.
+    if (!usable_period(s.latent_period) || !usable_period(s.infectious_period) ||
+        s.step_count > MAX_STEP_COUNT) {
         return RUN_REFUSED;
     }
 

@@ -6,7 +6,7 @@
 
 constexpr int RUN_OK = 0;
 constexpr int RUN_DATA_FILE_FAILED = 1;  // trajectory computed, file not (fully) written
-constexpr int RUN_REFUSED = 2;           // a period is zero or not finite: nothing done
+constexpr int RUN_REFUSED = 2;  // unusable period or step_count above MAX_STEP_COUNT: nothing done
 
 // on_flag values besides the window numbers 1 to 3.
 constexpr int ON_FLAG_NONE = 0;

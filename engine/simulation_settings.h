@@ -4,6 +4,8 @@
 // and written directly by whoever needs them, on the one UI thread.
 #pragma once
 
+#include <cmath>
+
 constexpr int MAX_STEP_COUNT = 40000;  // rows of ResultTable, cap of step_count
 constexpr int MAX_EQUATIONS = 4;       // most equations rk4_step accepts
 
@@ -98,6 +100,13 @@ inline void state_to_values(const SeirState& state, double values[MAX_EQUATIONS]
 inline SeirState values_to_state(const double values[MAX_EQUATIONS])
 {
     return SeirState{values[0], values[1], values[2], values[3]};
+}
+
+// A period (days) the model can turn into a rate: finite, and with a finite
+// reciprocal, so zero and subnormal periods are out.
+inline bool usable_period(double days)
+{
+    return std::isfinite(days) && std::isfinite(1.0 / days);
 }
 
 // Value k of a state, in the order S, E, I, R.

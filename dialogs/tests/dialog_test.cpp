@@ -110,6 +110,19 @@ TEST_F(DialogTest, ParsingOfAnEntry)
         {"nan", false, 0},
         {"inf", false, 0},
         {"1e999", false, 0},
+        // Decimal only: hexadecimal forms stop after their leading 0.
+        {"0x10", true, 0.0},
+        {"0X1p3", true, 0.0},
+        {"0x", true, 0.0},
+        {"2e", true, 2.0},
+        {"2e+x", true, 2.0},
+        {".5", true, 0.5},
+        {"-.5e-1x", true, -0.05},
+        {"+", false, 0},
+        {".", false, 0},
+        {"e5", false, 0},
+        {"infinity", false, 0},
+        {"\t\n 7", true, 7.0},
         // Only the first 63 characters are read: the 64th digit is lost.
         {std::string(62, '0') + "12", true, 1.0},
     };
@@ -147,7 +160,7 @@ TEST_F(DialogTest, RefusedOkStoresNothingAndCancelThenChangesNothing)
 
 TEST_F(DialogTest, ZeroPeriodsAreRefusedNegativeOnesAccepted)
 {
-    for (const char* id_and_text : {"206:0", "207:0.0", "206:-0"}) {
+    for (const char* id_and_text : {"206:0", "207:0.0", "206:-0", "206:1e-310", "207:-4e-320"}) {
         const int id = std::stoi(id_and_text);
         open(main_parameters_dialog, {{id, std::string(id_and_text).substr(4)}});
         EXPECT_FALSE(press(IDC_OK)) << id_and_text;
@@ -204,14 +217,28 @@ TEST_F(DialogTest, StepCountFromTMax)
     }
 }
 
-TEST_F(DialogTest, FormattingHugeValuesStaysInsideTheBuffer)
+// A value too wide for the field is shown in its shortest exact form, so
+// OK without a change keeps it; one that fits shows in its own format.
+TEST_F(DialogTest, RedisplayOfAWideValueKeepsItExactly)
 {
-    SimulationSettings.r0 = 1e300;
-    SimulationSettings.one_time_windows[1].start = -1e300;
-    open(main_parameters_dialog);
-    EXPECT_EQ(controls_.texts[IDC_BASIC_REPRODUCTION].size(), 63u);
-    open(one_time_dialog);
-    EXPECT_EQ(controls_.texts[IDC_T_SRT2].size(), 63u);
+    const struct { double value; const char* shown; } cases[] = {
+        {1e300, "1e+300"},
+        {-1.2345678901234567e200, "-1.2345678901234567e+200"},
+        {1e61, "1e+61"},
+        {1e60, "999999999999999949387135297074018866963645011013410073083904.00"},
+    };
+    for (const auto& c : cases) {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.r0 = c.value;
+        SimulationSettings.one_time_windows[1].reduction = c.value;
+        open(main_parameters_dialog);
+        EXPECT_EQ(controls_.texts[IDC_BASIC_REPRODUCTION], c.shown);
+        ASSERT_TRUE(press(IDC_OK));
+        EXPECT_EQ(SimulationSettings.r0, c.value) << c.shown;
+        open(one_time_dialog);
+        ASSERT_TRUE(press(IDC_OK));
+        EXPECT_EQ(SimulationSettings.one_time_windows[1].reduction, c.value) << c.shown;
+    }
 }
 
 std::vector<double> windows_of(const SimulationSettingsRecord& s)

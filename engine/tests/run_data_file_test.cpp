@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -154,13 +155,24 @@ TEST(DataLineFormat, SameBytesAsPrintf)
     EXPECT_GT(near_ties_quick, 100000);  // ...also close to a tie, outside the margin
 }
 
-TEST(DataLineFormat, HugeAndNonFiniteValuesAreLeftToPrintf)
+TEST(DataLineFormat, HugeValuesAreLeftToPrintf)
 {
     char line[DATA_LINE_BUFFER_SIZE];
-    for (double odd : {1e7, -2e7, 1e300, double(INFINITY), double(NAN)}) {
+    for (double odd : {1e7, -2e7, 1e300}) {
         const double state[4] = {1.0, odd, 2.0, 3.0};
         EXPECT_EQ(format_data_line(line, 1, 0.25, 0, state), 0) << odd;
     }
+}
+
+// Written the same way by the native and the Windows build (mingw's printf
+// would drop the sign of a NaN).
+TEST(DataLineFormat, NonFiniteValuesAreWrittenAsGlibcWritesThem)
+{
+    char line[DATA_LINE_BUFFER_SIZE];
+    const double state[4] = {INFINITY, -INFINITY, std::copysign(NAN, -1.0), std::copysign(NAN, 1.0)};
+    const int length = format_data_line(line, 7, 1.75, 9, state);
+    EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max(length, 0))),
+              "    7      1.75     9       inf      -inf      -nan       nan\n");
 }
 
 }  // namespace

@@ -275,18 +275,25 @@ TEST_F(RunTest, OnThresholdBelowOffThresholdAlternatesEveryStep)
 
 // --- settings the run refuses or survives ---
 
-TEST_F(RunTest, RefusesAZeroOrNonFinitePeriodAndTouchesNothing)
+TEST_F(RunTest, RefusesUnusablePeriodsOrTooManyStepsAndTouchesNothing)
 {
-    struct Periods { double latent; double infectious; };
-    const Periods refused[] = {{0.0, 5.0}, {4.6, 0.0}, {INFINITY, 5.0}, {4.6, NAN}, {-0.0, 5.0}};
-    for (const Periods& p : refused) {
+    struct Refused { double latent; double infectious; int steps; };
+    const Refused refused[] = {
+        {0.0, 5.0, 800}, {4.6, 0.0, 800}, {INFINITY, 5.0, 800}, {4.6, NAN, 800},
+        {-0.0, 5.0, 800},
+        // A subnormal period's reciprocal overflows to infinity.
+        {1e-310, 5.0, 800}, {4.6, -4e-320, 800},
+        // ResultTable has 40000 rows.
+        {4.6, 5.0, MAX_STEP_COUNT + 1}, {4.6, 5.0, 50000}, {4.6, 5.0, 2147483647}};
+    for (const Refused& p : refused) {
         { std::FILE* f = std::fopen(RUN_DATA_FILE_NAME, "wb"); std::fputs("old", f); std::fclose(f); }
         ModelRates = {1.0, 2.0, 3.0, 4.0};
         ResultTable[0] = {7.0, 7.0, 7.0, 7.0};
         SimulationSettings.latent_period = p.latent;
         SimulationSettings.infectious_period = p.infectious;
+        SimulationSettings.step_count = p.steps;
 
-        EXPECT_EQ(run_simulation(MODE_NONE), RUN_REFUSED);
+        EXPECT_EQ(run_simulation(MODE_NONE), RUN_REFUSED) << p.latent << " " << p.steps;
         EXPECT_EQ(read_file_bytes(RUN_DATA_FILE_NAME), "old");
         EXPECT_EQ(ModelRates.recovery_rate, 3.0);
         EXPECT_EQ(ResultTable[0].S, 7.0);
