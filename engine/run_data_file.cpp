@@ -118,10 +118,20 @@ int format_data_line(char* buffer, int index, double t, int on_flag,
     return static_cast<int>(out - buffer);
 }
 
-RunDataFile open_run_data_file()
+RunDataFile open_run_data_file(const char* path)
 {
-    std::FILE* file = std::fopen(RUN_DATA_FILE_NAME, "w");
-    return RunDataFile{file, file == nullptr};
+    std::FILE* file = std::fopen(path, "w");
+    return RunDataFile{file, file == nullptr, true};
+}
+
+RunDataFile run_data_file_on_stream(std::FILE* stream)
+{
+    return RunDataFile{stream, false, false};
+}
+
+RunDataFile no_run_data_file()
+{
+    return RunDataFile{nullptr, false, false};
 }
 
 void write_parameter_line(RunDataFile& data_file)
@@ -183,12 +193,12 @@ void write_data_line(RunDataFile& data_file, int index, double t, int on_flag,
 bool close_run_data_file(RunDataFile& data_file)
 {
     if (data_file.file == nullptr) {
-        return false;
+        return !data_file.failed;
     }
-    if (std::ferror(data_file.file) != 0) {
+    if (std::fflush(data_file.file) != 0 || std::ferror(data_file.file) != 0) {
         data_file.failed = true;
     }
-    if (std::fclose(data_file.file) != 0) {
+    if (data_file.owned && std::fclose(data_file.file) != 0) {
         data_file.failed = true;
     }
     data_file.file = nullptr;

@@ -10,12 +10,18 @@
 inline constexpr const char* RUN_DATA_FILE_NAME = "temp.dat";
 
 struct RunDataFile {
-    std::FILE* file;  // null when the file could not be opened
+    std::FILE* file;  // null when there is no file (not wanted, or not opened)
     bool failed;      // opening, a write or the close went wrong
+    bool owned;       // opened here, so closed here; a stream given is only flushed
 };
 
-// Truncates or creates "temp.dat" in the working directory.
-RunDataFile open_run_data_file();
+// Truncates or creates the file at path ("temp.dat" for the window program,
+// relative to the working directory).
+RunDataFile open_run_data_file(const char* path);
+// Writes to a stream the caller has open (standard output), in its mode.
+RunDataFile run_data_file_on_stream(std::FILE* stream);
+// No file at all: every write does nothing.
+RunDataFile no_run_data_file();
 
 void write_parameter_line(RunDataFile& data_file);
 void write_intervention_line(RunDataFile& data_file, InterventionMode mode);
@@ -32,5 +38,6 @@ int format_data_line(char* buffer, int index, double t, int on_flag,
                      const double state[MAX_EQUATIONS]);
 constexpr int DATA_LINE_BUFFER_SIZE = 128;
 
-// Closes the file; true when everything was written.
+// Closes the file (or flushes a stream given); true when everything was
+// written, and also when there was no file to write.
 bool close_run_data_file(RunDataFile& data_file);

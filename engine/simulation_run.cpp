@@ -61,7 +61,36 @@ int decide_transmission(InterventionMode mode, double t, double I, int on_flag)
     }
 }
 
+namespace {
+
+RunDataFile open_output(const RunOutput& output)
+{
+    if (output.data_file_path != nullptr) {
+        return open_run_data_file(output.data_file_path);
+    }
+    if (output.data_stream != nullptr) {
+        return run_data_file_on_stream(output.data_stream);
+    }
+    return no_run_data_file();
+}
+
+void put_data_line(RunDataFile& data_file, const RunOutput& output, int index, double t,
+                   int on_flag, const double state[MAX_EQUATIONS])
+{
+    write_data_line(data_file, index, t, on_flag, state);
+    if (output.observer != nullptr) {
+        output.observer(output.observer_context, index, t, on_flag, state);
+    }
+}
+
+}  // namespace
+
 int run_simulation(InterventionMode mode)
+{
+    return run_simulation(mode, RunOutput{RUN_DATA_FILE_NAME, nullptr, nullptr, nullptr});
+}
+
+int run_simulation(InterventionMode mode, const RunOutput& output)
 {
     SimulationSettingsRecord& s = SimulationSettings;
     // ResultTable has MAX_STEP_COUNT rows: a longer run would write past it.
@@ -81,7 +110,7 @@ int run_simulation(InterventionMode mode)
 
     // The trajectory is computed even when the file cannot be written, so
     // that the chart never shows an old run under the new settings.
-    RunDataFile data_file = open_run_data_file();
+    RunDataFile data_file = open_output(output);
     write_parameter_line(data_file);
     write_intervention_line(data_file, mode);
     write_column_header_line(data_file);
@@ -89,14 +118,14 @@ int run_simulation(InterventionMode mode)
     int on_flag = ON_FLAG_NONE;
     for (int i = 0; i < s.step_count; ++i) {
         on_flag = decide_transmission(mode, t, state[2], on_flag);
-        write_data_line(data_file, i, t, on_flag, state);
+        put_data_line(data_file, output, i, t, on_flag, state);
         rk4_step(t, state, s.time_step, s.equation_count, seir_derivatives);
         if (i + 1 < s.step_count) {
             ResultTable[i + 1] = values_to_state(state);
         }
     }
     const int steps_taken = s.step_count > 0 ? s.step_count : 0;
-    write_data_line(data_file, steps_taken, t, on_flag, state);
+    put_data_line(data_file, output, steps_taken, t, on_flag, state);
 
     return close_run_data_file(data_file) ? RUN_OK : RUN_DATA_FILE_FAILED;
 }

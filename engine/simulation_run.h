@@ -2,6 +2,8 @@
 // step_count steps into ResultTable, and every step into "temp.dat".
 #pragma once
 
+#include <cstdio>
+
 #include "engine/simulation_settings.h"
 
 constexpr int RUN_OK = 0;
@@ -12,8 +14,24 @@ constexpr int RUN_REFUSED = 2;  // unusable period or step_count above MAX_STEP_
 constexpr int ON_FLAG_NONE = 0;
 constexpr int ON_FLAG_INTERMITTENT = 9;
 
-// mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT.
+// Called with every data line's values, the final line included, as the
+// run writes it (or would write it, when there is no file).
+using DataLineObserver = void (*)(void* context, int index, double t, int on_flag,
+                                  const double state[MAX_EQUATIONS]);
+
+// Where a run puts its lines besides ResultTable. With neither a path nor a
+// stream there is no data file.
+struct RunOutput {
+    const char* data_file_path;  // created or truncated
+    std::FILE* data_stream;      // or an open stream, flushed and left open
+    DataLineObserver observer;   // may be null
+    void* observer_context;
+};
+
+// mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT. Writes
+// RUN_DATA_FILE_NAME in the working directory.
 int run_simulation(InterventionMode mode);
+int run_simulation(InterventionMode mode, const RunOutput& output);
 
 // The reduction in force for a step that starts at t with infectious count
 // I: sets ModelRates.transmission_rate and returns the new on_flag (0 none,

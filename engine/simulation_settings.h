@@ -84,9 +84,18 @@ inline constexpr SimulationSettingsRecord DEFAULT_SIMULATION_SETTINGS = {
     1000.0,  // y_max
 };
 
-extern SimulationSettingsRecord SimulationSettings;
-extern ModelRatesRecord ModelRates;
-extern SeirState ResultTable[MAX_STEP_COUNT];
+// A sweep of the command-line program runs scenarios on several threads at
+// once, each on records of its own. The window program has one thread, and
+// its build keeps them plain globals.
+#ifdef _WIN32
+#define PER_THREAD_RECORD
+#else
+#define PER_THREAD_RECORD thread_local
+#endif
+
+extern PER_THREAD_RECORD SimulationSettingsRecord SimulationSettings;
+extern PER_THREAD_RECORD ModelRatesRecord ModelRates;
+extern PER_THREAD_RECORD SeirState ResultTable[MAX_STEP_COUNT];
 
 // A state as the array of values the stepper works on, and back.
 inline void state_to_values(const SeirState& state, double values[MAX_EQUATIONS])

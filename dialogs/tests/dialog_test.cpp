@@ -5,7 +5,7 @@
 
 #include "dialogs/control_ids.h"
 #include "dialogs/parameter_dialogs.h"
-#include "dialogs/tests/control_text_map.h"
+#include "dialogs/control_text_map.h"
 #include "engine/simulation_settings.h"
 
 namespace {

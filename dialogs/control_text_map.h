@@ -1,4 +1,6 @@
-// Control texts kept in a map, standing in for a dialog's controls.
+// Control texts kept in a map, standing in for a dialog's controls: the
+// tests type into it, and the front ends without dialog windows fill it from
+// their own entries (command-line options, a web form).
 #pragma once
 
 #include <algorithm>

@@ -1,0 +1,165 @@
+#include "cli/chart_file.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "chart/page.h"
+#include "cli/cairo_surface.h"
+#include "cli/output_file.h"
+
+namespace {
+
+// The device default font's cell: 16 pixels on a screen, 12 points on paper.
+constexpr int SCREEN_DEFAULT_FONT = 16;
+constexpr int PRINTER_DPI = 300;
+constexpr int PRINTER_DEFAULT_FONT = PRINTER_DPI / 6;
+constexpr double A4_WIDTH_POINTS = 595.28;
+constexpr double A4_HEIGHT_POINTS = 841.89;
+
+void draw_white_page(cairo_t* cr, double width, double height)
+{
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+}
+
+std::vector<std::string> draw_into(cairo_t* cr, int default_font, int left, int top, int right,
+                                   int bottom)
+{
+    CairoSurface surface(cr, default_font);
+    draw_page(nullptr, surface, left, top, right, bottom);
+    surface.finish();
+    return surface.drawn_texts();
+}
+
+std::string xml_escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+// cairo writes text into an SVG as glyph outlines only; a title and a
+// description with the page's texts let viewers, search and screen readers
+// find the words.
+bool add_svg_text(const std::string& path, const std::vector<std::string>& texts)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::string svg;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        svg.append(buffer, n);
+    }
+    std::fclose(file);
+    const std::string::size_type open = svg.find("<svg");
+    const std::string::size_type end = open == std::string::npos ? open : svg.find('>', open);
+    if (end == std::string::npos) {
+        return false;
+    }
+    std::string metadata = "\n<title>" + xml_escaped(texts.empty() ? "Valdoric" : texts[0]) +
+                           "</title>\n<desc>";
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+        metadata += (n > 0 ? "\n" : "") + xml_escaped(texts[n]);
+    }
+    metadata += "</desc>";
+    svg.insert(end + 1, metadata);
+    file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    return std::fclose(file) == 0 && written;
+}
+
+void check(cairo_status_t status, const std::string& target)
+{
+    if (status != CAIRO_STATUS_SUCCESS) {
+        output_failed("chart", target, cairo_status_to_string(status));
+    }
+}
+
+}  // namespace
+
+bool chart_format_of(const std::string& path, ChartFormat& format)
+{
+    const std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "png") {
+        format = ChartFormat::png;
+    } else if (extension == "svg") {
+        format = ChartFormat::svg;
+    } else if (extension == "pdf") {
+        format = ChartFormat::pdf;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void write_chart_file(const std::string& path, ChartFormat format, int width, int height)
+{
+    OutputFile output(path);
+    cairo_surface_t* target = nullptr;
+    switch (format) {
+    case ChartFormat::png:
+        target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        break;
+    case ChartFormat::svg:
+        target = cairo_svg_surface_create(output.path().c_str(), width, height);
+        cairo_svg_surface_set_document_unit(target, CAIRO_SVG_UNIT_PX);
+        break;
+    case ChartFormat::pdf:
+        target = cairo_pdf_surface_create(output.path().c_str(), A4_WIDTH_POINTS,
+                                          A4_HEIGHT_POINTS);
+        break;
+    }
+    cairo_t* cr = cairo_create(target);
+    std::vector<std::string> texts;
+    if (format == ChartFormat::pdf) {
+        draw_white_page(cr, A4_WIDTH_POINTS, A4_HEIGHT_POINTS);
+        // Printer dots: the page rectangle the print job uses.
+        cairo_scale(cr, 72.0 / PRINTER_DPI, 72.0 / PRINTER_DPI);
+        const PageRectangle page = printed_page_rectangle(PRINTER_DPI, PRINTER_DPI);
+        texts = draw_into(cr, PRINTER_DEFAULT_FONT, page.left, page.top, page.right, page.bottom);
+    } else {
+        draw_white_page(cr, width, height);
+        texts = draw_into(cr, SCREEN_DEFAULT_FONT, 0, 0, width, height);
+    }
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_status_t written = CAIRO_STATUS_SUCCESS;
+    if (format == ChartFormat::png) {
+        written = cairo_surface_write_to_png(target, output.path().c_str());
+    } else {
+        cairo_surface_finish(target);
+        written = cairo_surface_status(target);
+    }
+    cairo_surface_destroy(target);
+    check(drawn, path);
+    check(written, path);
+    if (format == ChartFormat::svg && !add_svg_text(output.path(), texts)) {
+        output_failed("chart", path, "the texts could not be added");
+    }
+    output.commit();
+}

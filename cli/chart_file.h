@@ -1,0 +1,16 @@
+// The page, drawn by the window program's own page drawing, into a PNG,
+// SVG or PDF file chosen by the file's extension.
+#pragma once
+
+#include <string>
+
+enum class ChartFormat { png, svg, pdf };
+
+// False when the extension (any case) is none of .png, .svg, .pdf.
+bool chart_format_of(const std::string& path, ChartFormat& format);
+
+// PNG and SVG: a picture of width x height pixels, like a window's client
+// area of that size. PDF: one A4 page drawn as the printed page is, 8.2
+// inches wide at the top, at 300 dots per inch. Throws CliError when the
+// file cannot be written.
+void write_chart_file(const std::string& path, ChartFormat format, int width, int height);

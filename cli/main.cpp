@@ -1,0 +1,345 @@
+// valdoric-cli: the window program's simulation, dialogs' entry rules and
+// chart from the command line. "run" calculates one scenario and writes its
+// data file, chart and summary; "sweep" runs every combination of varied
+// settings into one CSV table.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "cli/chart_file.h"
+#include "cli/cli_error.h"
+#include "cli/output_file.h"
+#include "cli/scenario.h"
+#include "cli/summary_output.h"
+#include "cli/sweep.h"
+#include "chart/chart_drawing.h"
+#include "engine/run_summary.h"
+
+namespace {
+
+// The settings of one scenario, as typed on the command line.
+struct ScenarioOptions {
+    std::string file;
+    std::string r0, latent, infectious, t_max, initial, intermittent, axis;
+    std::vector<std::string> one_time;
+};
+
+void add_scenario_options(CLI::App& command, ScenarioOptions& o)
+{
+    command.add_option("--scenario", o.file,
+                       "Scenario file (TOML) with the same settings; options given here "
+                       "take precedence")
+        ->type_name("FILE.toml");
+    command.add_option("--r0", o.r0, "Basic reproduction number R_0 (default 2.5)")
+        ->type_name("X");
+    command.add_option("--latent", o.latent, "Latent period in days (default 4.6)")
+        ->type_name("DAYS");
+    command.add_option("--infectious", o.infectious, "Infectious period in days (default 5)")
+        ->type_name("DAYS");
+    command.add_option("--t-max", o.t_max,
+                       "Simulated span T_max in days: whole days of 0.25-day steps, at most "
+                       "10000 (default 200)")
+        ->type_name("DAYS");
+    command.add_option("--initial", o.initial,
+                       "E(0),I(0),R(0) in persons per 100K; S(0) is the rest of 100000 "
+                       "(default 1,0,0)")
+        ->type_name("E,I,R");
+    command.add_option("--one-time", o.one_time,
+                       "One-time intervention window: reduction (fraction), from and to "
+                       "(days); repeat for windows 2 and 3 (defaults 0.8,10,70 and 0,70,70 "
+                       "and 0,70,70)")
+        ->type_name("R,FROM,TO")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_option("--intermittent", o.intermittent,
+                       "Intermittent intervention: reduction (fraction), on- and off-threshold "
+                       "of I in persons per 100K (default 0.8,350,50)")
+        ->type_name("R,ON,OFF");
+    command.add_option("--axis", o.axis,
+                       "Chart axes: days from XMIN to XMAX, persons per 100K from YMIN to YMAX "
+                       "(default 0,200,0,1000)")
+        ->type_name("XMIN,XMAX,YMIN,YMAX");
+}
+
+void add_text(Scenario& scenario, const char* key, const std::string& option,
+              const std::string& text)
+{
+    scenario.texts[key] = ScenarioText{text, option};
+}
+
+Scenario build_scenario(const CLI::App& command, const ScenarioOptions& o)
+{
+    Scenario scenario;
+    if (command.count("--scenario") > 0) {
+        scenario = load_scenario_file(o.file);
+    }
+    const bool one_time = command.count("--one-time") > 0;
+    const bool intermittent = command.count("--intermittent") > 0;
+    if (one_time && intermittent) {
+        throw CliError(EXIT_USAGE,
+                       "--one-time and --intermittent: choose one intervention, not both");
+    }
+    if (command.count("--r0") > 0) add_text(scenario, "r0", "--r0", o.r0);
+    if (command.count("--latent") > 0) add_text(scenario, "latent", "--latent", o.latent);
+    if (command.count("--infectious") > 0) {
+        add_text(scenario, "infectious", "--infectious", o.infectious);
+    }
+    if (command.count("--t-max") > 0) add_text(scenario, "t_max", "--t-max", o.t_max);
+    if (command.count("--initial") > 0) {
+        add_option_list(scenario, "--initial", o.initial, {"initial.E", "initial.I", "initial.R"},
+                        {"E(0)", "I(0)", "R(0)"});
+    }
+    if (one_time || intermittent) {
+        clear_intervention(scenario);  // the command line's replaces the file's
+    }
+    if (one_time) {
+        if (o.one_time.size() > ONE_TIME_WINDOW_COUNT) {
+            throw CliError(EXIT_USAGE, "--one-time: given " + std::to_string(o.one_time.size()) +
+                                           " times, but there are at most 3 windows");
+        }
+        set_intervention(scenario, MODE_ONE_TIME, "--one-time");
+        for (std::size_t k = 0; k < o.one_time.size(); ++k) {
+            const std::string window = "one_time." + std::to_string(k + 1);
+            add_option_list(scenario, "--one-time", o.one_time[k],
+                            {window + ".reduction", window + ".from", window + ".to"},
+                            {"R", "FROM", "TO"});
+        }
+    }
+    if (intermittent) {
+        set_intervention(scenario, MODE_INTERMITTENT, "--intermittent");
+        add_option_list(scenario, "--intermittent", o.intermittent,
+                        {"intermittent.reduction", "intermittent.on", "intermittent.off"},
+                        {"R", "ON", "OFF"});
+    }
+    if (command.count("--axis") > 0) {
+        add_option_list(scenario, "--axis", o.axis,
+                        {"axis.x_min", "axis.x_max", "axis.y_min", "axis.y_max"},
+                        {"XMIN", "XMAX", "YMIN", "YMAX"});
+    }
+    return scenario;
+}
+
+struct RunOptions {
+    std::string data, chart, size = "800x600";
+    bool summary = false;
+    bool json = false;
+};
+
+void parse_size(const std::string& text, int& width, int& height)
+{
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) != 2 || width < 1 ||
+        height < 1 || width > 20000 || height > 20000) {
+        throw CliError(EXIT_USAGE, "--size " + text + ": expects WxH in pixels, 1 to 20000 each");
+    }
+}
+
+void write_data_file(const std::string& target, RunSummary& summary)
+{
+    const InterventionMode mode = SimulationSettings.intervention_mode;
+    if (target == "-") {
+        if (run_simulation(mode, RunOutput{nullptr, stdout, add_to_run_summary, &summary}) !=
+            RUN_OK) {
+            output_failed("data file", "to standard output", std::strerror(errno));
+        }
+        return;
+    }
+    OutputFile output(target);
+    errno = 0;
+    const int result =
+        run_simulation(mode, RunOutput{output.path().c_str(), nullptr, add_to_run_summary, &summary});
+    if (result != RUN_OK) {
+        output_failed("data file", target, errno != 0 ? std::strerror(errno) : "write failed");
+    }
+    output.commit();
+}
+
+void run_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                 const RunOptions& o)
+{
+    const Scenario scenario = build_scenario(command, scenario_options);
+    ChartFormat format = ChartFormat::png;
+    if (!o.chart.empty() && !chart_format_of(o.chart, format)) {
+        throw CliError(EXIT_USAGE, "--chart " + o.chart + ": the name must end in .png, .svg or .pdf");
+    }
+    int width = 0, height = 0;
+    parse_size(o.size, width, height);
+    apply_scenario(scenario);
+
+    RunSummary summary = start_run_summary(SimulationSettings.time_step);
+    if (!o.data.empty()) {
+        write_data_file(o.data, summary);
+    } else {
+        run_simulation(scenario.mode, RunOutput{nullptr, nullptr, add_to_run_summary, &summary});
+    }
+    if (!o.chart.empty()) {
+        write_chart_file(o.chart, format, width, height);
+    }
+    // Nothing asked for: the summary is what a person wants to see.
+    const bool table = o.summary || (o.data.empty() && o.chart.empty() && !o.json);
+    if (table) {
+        std::fputs(summary_table(summary, scenario.mode).c_str(), stdout);
+    }
+    if (o.json) {
+        std::fputs(summary_json(summary, scenario.mode).c_str(), stdout);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        output_failed("output", "to standard output", std::strerror(errno));
+    }
+}
+
+struct SweepOptions {
+    std::vector<std::string> vary;
+    std::string out, shard = "1/1";
+    int threads = 0;
+};
+
+void sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                   const SweepOptions& o)
+{
+    SweepRequest request;
+    request.base = build_scenario(command, scenario_options);
+    for (const std::string& spec : o.vary) {
+        request.axes.push_back(parse_vary(spec));
+        const SweepAxis& axis = request.axes.back();
+        for (std::size_t a = 0; a + 1 < request.axes.size(); ++a) {
+            if (request.axes[a].key == axis.key) {
+                throw CliError(EXIT_USAGE, axis.origin + ": " + axis.key + " is varied twice");
+            }
+        }
+        if (axis.key.rfind("one_time.", 0) == 0) {
+            set_intervention(request.base, MODE_ONE_TIME, axis.origin);
+        } else if (axis.key.rfind("intermittent.", 0) == 0) {
+            set_intervention(request.base, MODE_INTERMITTENT, axis.origin);
+        }
+    }
+    parse_shard(o.shard, request.shard_index, request.shard_count);
+    const unsigned cores = std::thread::hardware_concurrency();
+    request.threads = o.threads > 0 ? o.threads : (cores > 0 ? static_cast<int>(cores) : 1);
+    request.progress = isatty(STDERR_FILENO) != 0;
+
+    if (o.out == "-") {
+        run_sweep(request, stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            output_failed("sweep table", "to standard output", std::strerror(errno));
+        }
+        return;
+    }
+    OutputFile output(o.out);
+    std::FILE* file = std::fopen(output.path().c_str(), "w");
+    if (file == nullptr) {
+        output_failed("sweep table", o.out, std::strerror(errno));
+    }
+    try {
+        run_sweep(request, file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int saved_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        output_failed("sweep table", o.out, std::strerror(written ? errno : saved_errno));
+    }
+    output.commit();
+}
+
+std::string keys_help()
+{
+    std::string text = "\nKeys of a scenario file and of --vary (values as numbers or texts):\n";
+    for (const ScenarioKey& key : scenario_keys()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-24s %s\n", key.key, key.meaning);
+        text += line;
+    }
+    return text +
+           "In a scenario file: r0, latent, infectious, t_max; initial = { E, I, R };\n"
+           "one_time = [ { reduction, from, to }, ... ] (up to 3); intermittent = { reduction,\n"
+           "on, off }; axis = { x_min, x_max, y_min, y_max }. The axis cannot be varied.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    init_curve_colours();
+    CLI::App app{"valdoric-cli: SEIR outbreak simulation with the window program's engine, "
+                 "entry rules and chart."};
+    app.set_version_flag("--version", "valdoric-cli " VALDORIC_VERSION);
+    app.require_subcommand(1);
+    app.footer(keys_help());
+
+    ScenarioOptions run_scenario;
+    RunOptions run_options;
+    CLI::App* run = app.add_subcommand("run", "Calculate one scenario");
+    add_scenario_options(*run, run_scenario);
+    run->add_option("--data", run_options.data,
+                    "Write the run data file (temp.dat's format, LF line ends); - for "
+                    "standard output")
+        ->type_name("FILE");
+    run->add_option("--chart", run_options.chart,
+                    "Draw the chart into FILE.png, FILE.svg or FILE.pdf (an A4 page like the "
+                    "printed one)")
+        ->type_name("FILE");
+    run->add_option("--size", run_options.size, "Picture size in pixels for PNG and SVG")
+        ->type_name("WxH")
+        ->capture_default_str();
+    run->add_flag("--summary", run_options.summary,
+                  "Print the summary figures as a table (the default when nothing else is "
+                  "asked for)");
+    run->add_flag("--json", run_options.json, "Print the summary figures as one JSON object");
+
+    ScenarioOptions sweep_scenario;
+    SweepOptions sweep_options;
+    CLI::App* sweep =
+        app.add_subcommand("sweep", "Run every combination of varied settings into a CSV table");
+    add_scenario_options(*sweep, sweep_scenario);
+    sweep->add_option("--vary", sweep_options.vary,
+                      "Vary a setting from START to STOP in steps of STEP; repeat to vary "
+                      "several (the first varies slowest)")
+        ->type_name("KEY=START:STOP:STEP")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->required();
+    sweep->add_option("--out", sweep_options.out, "The CSV table; - for standard output")
+        ->type_name("FILE.csv")
+        ->required();
+    sweep->add_option("--shard", sweep_options.shard,
+                      "Compute only the K-th of N interleaved slices of the rows (an array job's "
+                      "part)")
+        ->type_name("K/N")
+        ->capture_default_str();
+    sweep->add_option("--threads", sweep_options.threads,
+                      "Threads to use (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return EXIT_USAGE;
+    }
+
+    try {
+        if (*run) {
+            run_command(*run, run_scenario, run_options);
+        } else {
+            sweep_command(*sweep, sweep_scenario, sweep_options);
+        }
+    } catch (const CliError& error) {
+        std::fprintf(stderr, "valdoric-cli: %s\n", error.what());
+        return error.status();
+    }
+    return 0;
+}

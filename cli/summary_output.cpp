@@ -1,0 +1,64 @@
+#include "cli/summary_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/scenario.h"
+
+SummaryFigures summary_figures(const RunSummary& summary, InterventionMode mode)
+{
+    SummaryFigures figures = {
+        {"peak_infectious", summary.peak_infectious},
+        {"peak_day", summary.peak_day},
+        {"peak_exposed", summary.peak_exposed},
+        {"final_S", summary.final_state.S},
+        {"final_E", summary.final_state.E},
+        {"final_I", summary.final_state.I},
+        {"final_R", summary.final_state.R},
+        {"attack_rate", attack_rate(summary)},
+        {"days_under_reduction", days_under_reduction(summary)},
+    };
+    if (mode == MODE_INTERMITTENT) {
+        figures.emplace_back("switches", summary.switches);
+    }
+    return figures;
+}
+
+std::string figure_text(double value, bool json)
+{
+    if (!std::isfinite(value)) {
+        return json ? "null" : "";
+    }
+    return shortest_text(value);
+}
+
+std::string summary_table(const RunSummary& summary, InterventionMode mode)
+{
+    char text[1024];
+    const SeirState& f = summary.final_state;
+    int length = std::snprintf(
+        text, sizeof text,
+        "peak I                %10.2f per 100K, first on day %.2f\n"
+        "peak E                %10.2f per 100K\n"
+        "final S, E, I, R      %10.2f %10.2f %10.2f %10.2f\n"
+        "attack rate           %10.6f\n"
+        "days under reduction  %10.2f\n",
+        summary.peak_infectious, summary.peak_day, summary.peak_exposed, f.S, f.E, f.I, f.R,
+        attack_rate(summary), days_under_reduction(summary));
+    if (mode == MODE_INTERMITTENT && length > 0 && length < static_cast<int>(sizeof text)) {
+        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                      "switches              %10d\n", summary.switches);
+    }
+    return text;
+}
+
+std::string summary_json(const RunSummary& summary, InterventionMode mode)
+{
+    std::string json = "{";
+    bool first = true;
+    for (const auto& [name, value] : summary_figures(summary, mode)) {
+        json += (first ? "\"" : ", \"") + name + "\": " + figure_text(value, true);
+        first = false;
+    }
+    return json + "}\n";
+}
