@@ -15,6 +15,7 @@
 #include "chart/chart_mapping.h"
 #include "chart/page.h"
 #include "engine/simulation_run.h"
+#include "tests/picture_probe.h"
 #include "tests/png_file.h"
 #include "tests/scratch_folder.h"
 
@@ -61,16 +62,7 @@ public:
 
     bool colour_near(int x, int y, Colour colour, int reach) const
     {
-        for (int dy = -reach; dy <= reach; ++dy) {
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const int px = x + dx;
-                const int py = y + dy;
-                if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT && at(px, py) == colour) {
-                    return true;
-                }
-            }
-        }
-        return false;
+        return ::colour_near(*this, WIDTH, HEIGHT, x, y, colour, reach);
     }
 
     void save_png(const std::string& name) const
@@ -148,23 +140,7 @@ TEST_F(GdiChart, EveryCurveCarriesItsColour)
     bitmap.save_png("gdi-chart-full-scale.png");
     compute_chart_scales();
     for (int k = 0; k < 4; ++k) {
-        // The step where this curve lies farthest from the other three, so
-        // that no later curve can cover it there.
-        int best_step = 1;
-        int best_gap = -1;
-        for (int j = 1; j < 799; ++j) {
-            int gap = 1 << 30;
-            for (int other = 0; other < 4; ++other) {
-                if (other != k) {
-                    gap = std::min(gap, std::abs(map_y(state_value(ResultTable[j], k)) -
-                                                 map_y(state_value(ResultTable[j], other))));
-                }
-            }
-            if (gap > best_gap) {
-                best_gap = gap;
-                best_step = j;
-            }
-        }
+        const int best_step = step_farthest_from_other_curves(k, 800);
         const POINT p = device_point(map_x(best_step * 0.25),
                                      map_y(state_value(ResultTable[best_step], k)));
         EXPECT_TRUE(bitmap.colour_near(p.x, p.y, curve_colours[k], 2))

@@ -1,0 +1,118 @@
+// The chart drawn by cairo into an 800 x 600 picture: the pixels land where
+// the isotropic mapping puts them, in the curves' colours, as on GDI.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "chart/chart_drawing.h"
+#include "chart/chart_mapping.h"
+#include "chart/page.h"
+#include "cli/cairo_surface.h"
+#include "engine/simulation_run.h"
+#include "tests/picture_probe.h"
+
+namespace {
+
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+
+class Picture {
+public:
+    Picture()
+    {
+        image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, HEIGHT);
+        cr_ = cairo_create(image_);
+        cairo_set_source_rgb(cr_, 1, 1, 1);
+        cairo_paint(cr_);
+    }
+    ~Picture()
+    {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(image_);
+    }
+
+    void draw()
+    {
+        CairoSurface surface(cr_, 16);
+        draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+        surface.finish();
+        cairo_surface_flush(image_);
+    }
+
+    Colour at(int x, int y) const
+    {
+        const unsigned char* row =
+            cairo_image_surface_get_data(image_) + y * cairo_image_surface_get_stride(image_);
+        std::uint32_t pixel = 0;
+        std::copy(row + 4 * x, row + 4 * x + 4, reinterpret_cast<unsigned char*>(&pixel));
+        return make_colour((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
+    bool colour_near(int x, int y, Colour colour, int reach) const
+    {
+        return ::colour_near(*this, WIDTH, HEIGHT, x, y, colour, reach);
+    }
+
+    void save(const char* name) const { cairo_surface_write_to_png(image_, name); }
+
+private:
+    cairo_surface_t* image_;
+    cairo_t* cr_;
+};
+
+// The 2400 x 1400 logical window at the scale 1/3 that 800 x 600 gives it,
+// its corner (-200, 1200) at the picture's top-left.
+int device_x(int x) { return (x + 200) / 3; }
+int device_y(int y) { return (1200 - y) / 3; }
+
+class CairoChart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        init_curve_colours();
+        SimulationSettings.intervention_mode = MODE_NONE;
+        ASSERT_EQ(run_simulation(MODE_NONE, RunOutput{}), RUN_OK);
+    }
+};
+
+TEST_F(CairoChart, FrameCornersLandWhereTheMappingPutsThem)
+{
+    Picture picture;
+    picture.draw();
+    picture.save("cairo-chart-default.png");
+    const Colour black = make_colour(0, 0, 0);
+    for (const int x : {0, 2000}) {
+        for (const int y : {0, 1000}) {
+            EXPECT_TRUE(picture.colour_near(device_x(x), device_y(y), black, 1)) << x << "," << y;
+        }
+    }
+    // The frame's left edge is a line, and below the 12:7 picture nothing is drawn.
+    for (int y = 80; y < 390; y += 10) {
+        EXPECT_TRUE(picture.colour_near(67, y, black, 1)) << y;
+    }
+    for (int x = 0; x < WIDTH; x += 7) {
+        EXPECT_EQ(picture.at(x, 520), make_colour(255, 255, 255)) << x;
+    }
+}
+
+TEST_F(CairoChart, EveryCurveCarriesItsColour)
+{
+    SimulationSettings.y_max = 100000;  // all four curves inside the frame
+    Picture picture;
+    picture.draw();
+    picture.save("cairo-chart-full-scale.png");
+    compute_chart_scales();
+    for (int k = 0; k < 4; ++k) {
+        const int best_step = step_farthest_from_other_curves(k, 800);
+        const int x = device_x(map_x(best_step * 0.25));
+        const int y = device_y(map_y(state_value(ResultTable[best_step], k)));
+        EXPECT_TRUE(picture.colour_near(x, y, curve_colours[k], 2))
+            << "compartment " << k << " at step " << best_step;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// valdoric-cli as a user runs it: exit statuses, messages, the files it
+// writes or refuses to write, the summary against the data file and the
+// final-size relation, and sweeps split into shards and threads.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome cli(const std::string& arguments)
+{
+    const std::string command =
+        std::string(VALDORIC_CLI) + " " + arguments + " >cli-out.txt 2>cli-err.txt";
+    const int raw = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file_bytes("cli-out.txt"),
+                    read_file_bytes("cli-err.txt")};
+    fs::remove("cli-out.txt");
+    fs::remove("cli-err.txt");
+    return outcome;
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string::size_type begin = 0;
+    for (std::string::size_type at; (at = text.find(separator, begin)) != std::string::npos;
+         begin = at + 1) {
+        parts.push_back(text.substr(begin, at - begin));
+    }
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+// The figures of a one-line JSON object of numbers, as their texts.
+std::map<std::string, std::string> json_figures(const std::string& json)
+{
+    std::map<std::string, std::string> figures;
+    std::string body = json.substr(json.find('{') + 1);
+    body = body.substr(0, body.rfind('}'));
+    for (const std::string& pair : split(body, ',')) {
+        const std::string::size_type colon = pair.find(':');
+        std::string key = pair.substr(0, colon);
+        key = key.substr(key.find('"') + 1);
+        key = key.substr(0, key.find('"'));
+        std::string value = pair.substr(colon + 1);
+        value = value.substr(value.find_first_not_of(' '));
+        figures[key] = value;
+    }
+    return figures;
+}
+
+class CliProgram : public testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
+{
+    write_text("bad.toml", "r0 = = 3\n");
+    write_text("unknown.toml", "r_0 = 3\n");
+    write_text("both.toml", "[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n");
+    const struct { const char* arguments; const char* named; } cases[] = {
+        {"run --r0 ''", "--r0"},
+        {"run --r0 abc", "--r0"},
+        {"run --r0 nan", "--r0"},
+        {"run --r0 0x10p3 --latent inf", "--latent"},
+        {"run --initial 1,-1,0", "--initial"},
+        {"run --latent 0", "--latent"},
+        {"run --infectious 1e-310", "--infectious"},
+        {"run --one-time 0.5,1,2 --one-time 0.5,3,4 --one-time 0.5,5,6 --one-time 0.5,7,8",
+         "--one-time"},
+        {"run --one-time 0.5,1,2 --intermittent 0.5,100,10", "--intermittent"},
+        {"run --unknown-option 3", "--unknown-option"},
+        {"run --initial 1,2", "--initial"},
+        {"run --axis 0,200,0", "--axis"},
+        {"run --one-time ,10,20", "--one-time"},
+        {"run --scenario bad.toml", "bad.toml"},
+        {"run --scenario unknown.toml", "r_0"},
+        {"run --scenario both.toml", "both.toml"},
+        {"run --scenario missing.toml", "missing.toml"},
+        {"run --size 0x10", "--size"},
+        {"sweep --vary r0=1:2 --out out.csv", "--vary"},
+        {"sweep --vary latent=0:2:1 --out out.csv", "--vary"},
+        {"sweep --vary axis.x_max=1:2:1 --out out.csv", "axis.x_max"},
+        {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(std::string(c.arguments) +
+                                    (c.arguments[0] == 'r' ? " --data out.dat --chart out.png" : ""));
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.err.find(c.named), std::string::npos) << c.arguments << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.arguments;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("out.", 0) == 0) {
+                left.push_back(name);
+            }
+        }
+        EXPECT_TRUE(left.empty()) << c.arguments << " left " << left.front();
+    }
+}
+
+TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
+{
+    const Outcome full = cli("run --data /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write the data file /dev/full"), std::string::npos) << full.err;
+
+    const Outcome folder = cli("run --data x.dat --chart missing-folder/chart.png");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("missing-folder/chart.png"), std::string::npos) << folder.err;
+    EXPECT_FALSE(fs::exists("missing-folder"));
+
+    fs::create_directory("taken.dat");
+    EXPECT_EQ(cli("run --data taken.dat").status, 1);
+    EXPECT_TRUE(fs::is_directory("taken.dat"));
+}
+
+TEST_F(CliProgram, ScenarioFileGivesTheSameFileAsOptionsAndOptionsWin)
+{
+    write_text("s.toml",
+               "r0 = 3\nt_max = \"150.5\"\ninitial = { E = 5 }\n"
+               "one_time = [ { reduction = 0.5, from = 20, to = 40 }, { from = 10 } ]\n");
+    ASSERT_EQ(cli("run --scenario s.toml --r0 2 --data from-file.dat").status, 0);
+    ASSERT_EQ(cli("run --r0 2 --t-max 150.5 --initial 5,0,0 --one-time 0.5,20,40 "
+                  "--one-time 0,10,70 --data from-options.dat")
+                  .status,
+              0);
+    const std::string file = read_file_bytes("from-file.dat");
+    EXPECT_EQ(file, read_file_bytes("from-options.dat"));
+    const std::vector<std::string> lines = lines_of(file);
+    ASSERT_EQ(lines.size(), 3u + 600u + 1u);
+    EXPECT_EQ(lines[0].substr(0, 24), "% VALDORIC : R_0 =  2.00");
+    // Window 2 starting at 10 is raised to window 1's stop.
+    EXPECT_NE(lines[1].find("2 ( 0.000,   40.00,   70.00)"), std::string::npos) << lines[1];
+
+    // An intervention on the command line replaces the file's.
+    ASSERT_EQ(cli("run --scenario s.toml --intermittent 0.5,300,40 --data replaced.dat").status, 0);
+    EXPECT_EQ(lines_of(read_file_bytes("replaced.dat"))[1],
+              "% Intermittent intervention: Reduction =50.000%,  On-threshold =300.00,  "
+              "Off-threshold = 40.00");
+}
+
+TEST_F(CliProgram, SummaryAgreesWithTheDataFile)
+{
+    const Outcome outcome = cli("run --intermittent 0.8,350,50 --data d.dat --json");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> figures = json_figures(outcome.out);
+    const std::vector<std::string> lines = lines_of(read_file_bytes("d.dat"));
+    ASSERT_EQ(lines.size(), 804u);
+    double peak_i = -1, peak_day = 0, peak_e = -1;
+    int flagged = 0, switches = 0, previous_flag = 0;
+    for (std::size_t n = 3; n < lines.size(); ++n) {
+        std::istringstream line(lines[n]);
+        int index = 0, flag = 0;
+        double t = 0, S = 0, E = 0, I = 0, R = 0;
+        line >> index >> t >> flag >> S >> E >> I >> R;
+        if (I > peak_i) {
+            peak_i = I;
+            peak_day = t;
+        }
+        peak_e = std::max(peak_e, E);
+        if (n + 1 < lines.size()) {  // the final line is no step
+            flagged += flag != 0;
+            switches += flag != previous_flag;
+            previous_flag = flag;
+        } else {
+            EXPECT_NEAR(std::stod(figures["final_S"]), S, 0.005);
+            EXPECT_NEAR(std::stod(figures["final_R"]), R, 0.005);
+            EXPECT_NEAR(std::stod(figures["attack_rate"]), (99999.0 - S) / 1e5, 1e-7);
+        }
+    }
+    EXPECT_NEAR(std::stod(figures["peak_infectious"]), peak_i, 0.005);
+    EXPECT_EQ(std::stod(figures["peak_day"]), peak_day);
+    EXPECT_NEAR(std::stod(figures["peak_exposed"]), peak_e, 0.005);
+    EXPECT_EQ(std::stod(figures["days_under_reduction"]), flagged * 0.25);
+    EXPECT_EQ(figures["switches"], std::to_string(switches));
+    EXPECT_EQ(switches, 5);  // on at 231, off at 388, on at 467, off at 621, on at 702
+}
+
+TEST_F(CliProgram, AttackRateMeetsTheFinalSizeRelation)
+{
+    for (const double r0 : {1.5, 2.0, 2.5, 4.0}) {
+        std::ostringstream arguments;
+        arguments << "run --t-max 10000 --json --r0 " << r0;
+        const Outcome outcome = cli(arguments.str());
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const double z = std::stod(json_figures(outcome.out)["attack_rate"]);
+        EXPECT_NEAR(z, 1.0 - std::exp(-r0 * z), 1e-3) << "R_0 " << r0;
+        EXPECT_GT(z, 0.5) << "R_0 " << r0;
+    }
+}
+
+TEST_F(CliProgram, SweepRowsEqualSeparateRunsWhateverTheShardsAndThreads)
+{
+    const std::string grid = "sweep --vary r0=1.5:2.5:0.5 --vary intermittent.on=100:300:100 "
+                             "--t-max 300";
+    ASSERT_EQ(cli(grid + " --out whole.csv --threads 1").status, 0);
+    const std::string whole = read_file_bytes("whole.csv");
+    const std::vector<std::string> rows = lines_of(whole);
+    ASSERT_EQ(rows.size(), 1u + 9u);
+    const std::vector<std::string> columns = split(rows[0], ',');
+    EXPECT_EQ(columns[0], "r0");
+    EXPECT_EQ(columns[1], "intermittent.on");
+    EXPECT_EQ(columns.back(), "switches");
+
+    for (std::size_t n = 1; n < rows.size(); ++n) {
+        const std::vector<std::string> values = split(rows[n], ',');
+        const Outcome run = cli("run --t-max 300 --json --r0 " + values[0] + " --intermittent 0.8," +
+                                values[1] + ",50");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> figures = json_figures(run.out);
+        for (std::size_t c = 2; c < columns.size(); ++c) {
+            EXPECT_EQ(values[c], figures[columns[c]]) << rows[n] << " " << columns[c];
+        }
+    }
+    EXPECT_EQ(rows[1].substr(0, 8), "1.5,100,");
+    EXPECT_EQ(rows[9].substr(0, 8), "2.5,300,");
+
+    ASSERT_EQ(cli(grid + " --out two-threads.csv --threads 2").status, 0);
+    EXPECT_EQ(read_file_bytes("two-threads.csv"), whole);
+
+    // Shard k holds rows k, k + 3, ...; each has the header.
+    std::vector<std::string> reassembled(rows.size());
+    reassembled[0] = rows[0];
+    for (int k = 1; k <= 3; ++k) {
+        const std::string name = "shard-" + std::to_string(k) + ".csv";
+        ASSERT_EQ(cli(grid + " --shard " + std::to_string(k) + "/3 --out " + name).status, 0);
+        const std::vector<std::string> shard = lines_of(read_file_bytes(name));
+        ASSERT_EQ(shard.size(), 4u);
+        EXPECT_EQ(shard[0], rows[0]);
+        for (std::size_t n = 1; n < shard.size(); ++n) {
+            reassembled[1 + (k - 1) + 3 * (n - 1)] = shard[n];
+        }
+    }
+    EXPECT_EQ(reassembled, rows);
+}
+
+TEST_F(CliProgram, ChartFilesOfEachKind)
+{
+    ASSERT_EQ(cli("run --one-time 0.5,30,60 --chart c.svg").status, 0);
+    const std::string svg = read_file_bytes("c.svg");
+    EXPECT_NE(svg.find("width=\"800\""), std::string::npos);
+    EXPECT_NE(svg.find("One-time intervention: (redct, from, to) = 1 ( 0.500,   30.00,   60.00)"),
+              std::string::npos);
+    ASSERT_EQ(cli("run --chart c.pdf").status, 0);
+    const std::string pdf = read_file_bytes("c.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    // One page object besides the page tree (its text is checked with
+    // pdftotext by the command-line end-to-end test).
+    int pages = 0;
+    for (std::string::size_type at = 0; (at = pdf.find("/Type /Page", at)) != std::string::npos; ++at) {
+        pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+    }
+    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(cli("run --chart c.png --size 1600x400").status, 0);
+    const std::string png = read_file_bytes("c.png");
+    ASSERT_GT(png.size(), 24u);
+    // The IHDR's width and height, big-endian.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 1600);
+    EXPECT_EQ(be32(20), 400);
+}
+
+}  // namespace
