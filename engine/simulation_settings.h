@@ -115,7 +115,8 @@ inline SeirState values_to_state(const double values[MAX_EQUATIONS])
 // reciprocal, so zero and subnormal periods are out.
 inline bool usable_period(double days)
 {
-    return std::isfinite(days) && std::isfinite(1.0 / days);
+    // Zero is tested apart, so that no division by zero is ever made.
+    return std::isfinite(days) && days != 0.0 && std::isfinite(1.0 / days);
 }
 
 // Value k of a state, in the order S, E, I, R.

@@ -1,18 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages a group of tasks needs, skipping what is
-# already there. Usage: install-deps.sh build|run|test
+# already there. Usage: install-deps.sh build|run|test|fuzz|bench
 set -eu
 
-native="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev"
+native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev"
+# valdoric-cli: cairo for the charts, a fixed-pitch font, options and scenario files.
+cli="libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev"
+fuzz="clang-14 libclang-rt-14-dev"
 cross="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools"
 wine="wine wine64 xvfb xdotool openbox imagemagick x11-apps x11-utils"
 print="cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils"
 
 case "${1:-test}" in
-    build) wanted="$native $cross" ;;
-    run) wanted="$native $cross $wine" ;;
-    test) wanted="$native $cross $wine $print" ;;
-    *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+    build) wanted="$native $cli $cross" ;;
+    run) wanted="$native $cli $cross $wine" ;;
+    test) wanted="$native $cli $cross $wine $print $fuzz" ;;
+    fuzz) wanted="$native $fuzz" ;;
+    bench) wanted="$native $cli $cross $wine gnuplot-nox" ;;
+    *) echo "usage: $0 build|run|test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 missing=""

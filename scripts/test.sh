@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds everything and runs every test: the native tests, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build of
-# the tests under Wine, and the end-to-end tests of the Windows program.
+# Builds everything and runs every test: the native tests (the engine, chart,
+# dialogs and valdoric-cli), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short run of every fuzzer, the Windows build
+# of the tests under Wine, and the end-to-end tests of the Windows program
+# (valdoric-cli against its dialogs, and a short random GUI run among them).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +18,9 @@ echo "== native tests under ASan + UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVALDORIC_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
 ctest --test-dir build/sanitize --output-on-failure
+
+echo "== fuzzing, a short smoke of every target"
+"$root/scripts/fuzz.sh" 5
 
 echo "== Windows build of the tests under Wine"
 wine_prepare_prefix
