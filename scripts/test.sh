@@ -17,7 +17,8 @@ ctest --test-dir build/native --output-on-failure
 echo "== native tests under ASan + UBSan"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVALDORIC_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
-ctest --test-dir build/sanitize --output-on-failure
+LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt" \
+    ctest --test-dir build/sanitize --output-on-failure
 
 echo "== fuzzing, a short smoke of every target"
 "$root/scripts/fuzz.sh" 5

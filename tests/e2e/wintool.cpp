@@ -5,6 +5,7 @@
 //
 //   wintool main                      client area: "x y width height" on screen
 //   wintool post MSG WPARAM LPARAM    posts to the main window
+//   wintool ping                      the main window answers a message within 5 s
 //   wintool find CAPTION              "owner=main|none|other" and the texts of
 //                                     a visible dialog or message box
 //   wintool click CAPTION ID          presses a dialog's button
@@ -97,10 +98,16 @@ int main(int argc, char** argv)
         return usage();
     }
     const std::string verb = argv[1];
-    if (verb == "main" || verb == "post") {
+    if (verb == "main" || verb == "post" || verb == "ping") {
         HWND window = main_window();
         if (window == nullptr) {
             return 1;
+        }
+        if (verb == "ping") {
+            DWORD_PTR result = 0;
+            return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0
+                       ? 0
+                       : 1;
         }
         if (verb == "main") {
             RECT client;
