@@ -127,14 +127,8 @@ const ScenarioKey* find_scenario_key(const std::string& key)
 
 std::string shortest_text(double value)
 {
-    char text[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, value);
-        double back = 0.0;
-        if (std::sscanf(text, "%lf", &back) == 1 && back == value) {
-            break;
-        }
-    }
+    char text[DIALOG_TEXT_BUFFER_SIZE];
+    format_shortest(text, DIALOG_TEXT_BUFFER_SIZE, value);
     return text;
 }
 

@@ -107,6 +107,11 @@ void format_value(char* text, int capacity, const char* format, double value)
     }
     // Too wide for the field: OK would store a cut number. The shortest
     // form that reads back as the same double keeps the value as it is.
+    format_shortest(text, capacity, value);
+}
+
+void format_shortest(char* text, int capacity, double value)
+{
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(text, static_cast<std::size_t>(capacity), "%.*g", precision, value);
         double back = 0.0;

@@ -30,6 +30,9 @@ bool dialog_command(const DialogLogic& logic, ControlTextStore& controls, int co
 // form that reads back as the same double, so a redisplay never changes it.
 void format_value(char* text, int capacity, const char* format, double value);
 
+// The shortest "%g" form that reads back as the same double ("0.1", "1e+300").
+void format_shortest(char* text, int capacity, double value);
+
 // Shows one value in a control (DIALOG_TEXT_BUFFER_SIZE characters).
 void show_value(ControlTextStore& controls, int control_id, const char* format, double value);
 

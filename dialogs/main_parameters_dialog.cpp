@@ -23,12 +23,26 @@ int step_count_for_span(double t_max, double time_step)
 
 namespace {
 
+// A period shorter than 0.005 days would show as 0.00, and OK would then
+// refuse the dialog's own display as a zero period: such a period is shown
+// in its shortest exact form instead.
+void show_period(ControlTextStore& controls, int control_id, double days)
+{
+    char text[DIALOG_TEXT_BUFFER_SIZE];
+    format_value(text, DIALOG_TEXT_BUFFER_SIZE, "%6.2f", days);
+    double shown = 0.0;
+    if (!parse_decimal(text, shown) || !usable_period(shown)) {
+        format_shortest(text, DIALOG_TEXT_BUFFER_SIZE, days);
+    }
+    controls.set_text(control_id, text);
+}
+
 void fill(ControlTextStore& controls)
 {
     const SimulationSettingsRecord& s = SimulationSettings;
     show_value(controls, IDC_BASIC_REPRODUCTION, "%6.2f", s.r0);
-    show_value(controls, IDC_LATENT_PERIOD, "%6.2f", s.latent_period);
-    show_value(controls, IDC_INFECTIOUS_PERIOD, "%6.2f", s.infectious_period);
+    show_period(controls, IDC_LATENT_PERIOD, s.latent_period);
+    show_period(controls, IDC_INFECTIOUS_PERIOD, s.infectious_period);
     show_value(controls, IDC_T_MAX, "%8.2f", s.step_count * s.time_step);
     show_value(controls, IDC_S_INITIAL, "%7.2f", s.initial_state.S);
     show_value(controls, IDC_E_INITIAL, "%7.2f", s.initial_state.E);

@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,12 +33,14 @@ const FuzzedDialog DIALOGS[] = {
     {&axis_scale_dialog, {IDC_X_MIN, IDC_X_MAX, IDC_Y_MIN, IDC_Y_MAX}},
 };
 
-void require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+// Names the broken invariant before the fuzzer keeps the input.
+#define require(condition)                                                              \
+    do {                                                                                \
+        if (!(condition)) {                                                             \
+            std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
+            std::abort();                                                               \
+        }                                                                               \
+    } while (0)
 
 bool same_bits(const SimulationSettingsRecord& a, const SimulationSettingsRecord& b)
 {

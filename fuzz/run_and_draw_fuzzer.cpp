@@ -5,6 +5,7 @@
 // number of steps.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "chart/chart_drawing.h"
@@ -13,12 +14,14 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
+// Names the broken invariant before the fuzzer keeps the input.
+#define require(condition)                                                              \
+    do {                                                                                \
+        if (!(condition)) {                                                             \
+            std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
+            std::abort();                                                               \
+        }                                                                               \
+    } while (0)
 
 // Checks every position against the visible logical window and counts calls.
 class CheckingSurface : public DrawingSurface {

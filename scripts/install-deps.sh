@@ -16,7 +16,7 @@ case "${1:-test}" in
     run) wanted="$native $cli $cross $wine" ;;
     test) wanted="$native $cli $cross $wine $print $fuzz" ;;
     fuzz) wanted="$native $fuzz" ;;
-    bench) wanted="$native $cli $cross $wine gnuplot-nox" ;;
+    bench) wanted="$native $cli $cross $wine gnuplot-nox bc" ;;
     *) echo "usage: $0 build|run|test|fuzz|bench" >&2; exit 2 ;;
 esac
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the program (installing what it needs) and starts it under Wine in
+# Builds the program and valdoric-cli (installing what they need), shows one
+# example of valdoric-cli's outputs, and starts the program under Wine in
 # build/run, where it writes temp.dat. With no display it starts a private
 # X server, makes the default calculation, saves a screenshot, and ends the
 # program cleanly.
@@ -8,6 +9,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" run
 "$root/scripts/build.sh"
+
+# One example of the command-line program, built with the rest.
+example="$root/build/run/cli-example"
+mkdir -p "$example"
+echo "== valdoric-cli run --intermittent 0.8,350,50 --data ... --chart ... --summary"
+"$root/build/native/valdoric-cli" run --intermittent 0.8,350,50 \
+    --data "$example/intermittent.dat" --chart "$example/intermittent.png" --summary
+echo "Data file $example/intermittent.dat, its first lines:"
+head -n 5 "$example/intermittent.dat"
+echo "Chart $example/intermittent.png"
+echo
+
 . "$root/scripts/wine-env.sh"
 wine_prepare_prefix
 mkdir -p build/run

@@ -168,6 +168,16 @@ TEST_F(DialogTest, ZeroPeriodsAreRefusedNegativeOnesAccepted)
     open(main_parameters_dialog, {{IDC_LATENT_PERIOD, "-2"}});
     EXPECT_TRUE(press(IDC_OK));
     EXPECT_EQ(SimulationSettings.latent_period, -2.0);
+
+    // A period too short for "%6.2f" is shown exactly, so that OK on the
+    // dialog's own display is not refused as a zero period.
+    open(main_parameters_dialog, {{IDC_INFECTIOUS_PERIOD, "0.004"}});
+    ASSERT_TRUE(press(IDC_OK));
+    open(main_parameters_dialog);
+    EXPECT_EQ(controls_.texts[IDC_INFECTIOUS_PERIOD], "0.004");
+    EXPECT_EQ(controls_.texts[IDC_LATENT_PERIOD], " -2.00");
+    EXPECT_TRUE(press(IDC_OK));
+    EXPECT_EQ(SimulationSettings.infectious_period, 0.004);
 }
 
 TEST_F(DialogTest, CancelAndHelp)
