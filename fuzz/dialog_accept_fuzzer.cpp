@@ -14,6 +14,7 @@
 #include "dialogs/control_text_map.h"
 #include "dialogs/parameter_dialogs.h"
 #include "engine/simulation_settings.h"
+#include "fuzz/require.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ const FuzzedDialog DIALOGS[] = {
     {&intermittent_dialog, {IDC_REDUCTION, IDC_ON_THRESHOLD, IDC_OFF_THRESHOLD}},
     {&axis_scale_dialog, {IDC_X_MIN, IDC_X_MAX, IDC_Y_MIN, IDC_Y_MAX}},
 };
-
-// Names the broken invariant before the fuzzer keeps the input.
-#define require(condition)                                                              \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (0)
 
 bool same_bits(const SimulationSettingsRecord& a, const SimulationSettingsRecord& b)
 {

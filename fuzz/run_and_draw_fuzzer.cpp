@@ -11,17 +11,9 @@
 #include "chart/chart_drawing.h"
 #include "chart/page.h"
 #include "engine/simulation_run.h"
+#include "fuzz/require.h"
 
 namespace {
-
-// Names the broken invariant before the fuzzer keeps the input.
-#define require(condition)                                                              \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "invariant broken at line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (0)
 
 // Checks every position against the visible logical window and counts calls.
 class CheckingSurface : public DrawingSurface {
