@@ -26,6 +26,13 @@ double whole_pixel(double position)
     return std::floor(position + 0.5);
 }
 
+// A whole device position as an int, held far outside any picture when it
+// lies beyond the int range.
+int device_pixel(double position)
+{
+    return static_cast<int>(std::max(-1e9, std::min(1e9, position)));
+}
+
 }  // namespace
 
 CairoSurface::CairoSurface(cairo_t* cr, int default_font_height) : cr_(cr)
@@ -153,12 +160,18 @@ void CairoSurface::move_to(int x, int y)
 
 void CairoSurface::line_to(int x, int y)
 {
-    const ChartPoint from{x_, y_};
-    const ChartPoint to{x, y};
-    gatherer_.add_segment(from, to, object_at(current_pen_).colour,
-                          [this](const ChartPoint* points, int count, Colour colour) {
-                              stroke_polyline(points, count, colour);
-                          });
+    // Gathered in whole device pixels: a segment that stays on one pixel
+    // draws nothing, and leaving it out lets the segments of one curve on
+    // either side of it join, even where the chart's steps are far finer
+    // than the pixels.
+    const ChartPoint from{device_pixel(device_x(x_)), device_pixel(device_y(y_))};
+    const ChartPoint to{device_pixel(device_x(x)), device_pixel(device_y(y))};
+    if (from.x != to.x || from.y != to.y) {
+        gatherer_.add_segment(from, to, object_at(current_pen_).colour,
+                              [this](const ChartPoint* points, int count, Colour colour) {
+                                  stroke_polyline(points, count, colour);
+                              });
+    }
     x_ = x;
     y_ = y;
 }
@@ -171,8 +184,8 @@ void CairoSurface::stroke_polyline(const ChartPoint* points, int count, Colour c
     set_source_colour(cr_, colour);
     cairo_new_path(cr_);
     for (int n = 0; n < count; ++n) {
-        const double px = device_x(points[n].x) + 0.5;
-        const double py = device_y(points[n].y) + 0.5;
+        const double px = points[n].x + 0.5;
+        const double py = points[n].y + 0.5;
         if (n == 0) {
             cairo_move_to(cr_, px, py);
         } else {

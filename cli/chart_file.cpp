@@ -3,9 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
@@ -94,6 +96,47 @@ void check(cairo_status_t status, const std::string& target)
     }
 }
 
+// cairo's own PNG writer filters every row and compresses hard, which took
+// half of a whole run with a chart. A chart is mostly white: no filter and
+// the fastest compression keep the file small and the writing quick.
+cairo_status_t write_png(cairo_surface_t* image, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // cairo's RGB24 pixel is a native 32-bit word 0x00RRGGBB: in memory on
+    // a little-endian machine B, G, R and an unused byte.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    cairo_surface_flush(image);
+    unsigned char* row = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y, row += stride) {
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 bool chart_format_of(const std::string& path, ChartFormat& format)
@@ -150,7 +193,7 @@ void write_chart_file(const std::string& path, ChartFormat format, int width, in
     cairo_destroy(cr);
     cairo_status_t written = CAIRO_STATUS_SUCCESS;
     if (format == ChartFormat::png) {
-        written = cairo_surface_write_to_png(target, output.path().c_str());
+        written = write_png(target, output.path());
     } else {
         cairo_surface_finish(target);
         written = cairo_surface_status(target);
