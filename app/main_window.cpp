@@ -17,6 +17,7 @@ void on_paint(HWND window)
     GetClientRect(window, &client);
     GdiSurface surface(dc);
     draw_page(window, surface, client.left, client.top, client.right, client.bottom);
+    surface.finish();
     EndPaint(window, &paint);
 }
 

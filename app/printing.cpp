@@ -72,6 +72,7 @@ void print_page(HWND window)
         StartPage(dc);
         GdiSurface surface(dc);
         draw_page(window, surface, page.left, page.top, page.right, page.bottom);
+        surface.finish();
         EndPage(dc);
         EndDoc(dc);
     }

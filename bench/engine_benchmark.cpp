@@ -2,8 +2,10 @@
 // run data file.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/run_data_file.h"
 #include "engine/seir_model.h"
@@ -56,6 +58,37 @@ void BM_run_simulation_without_file(benchmark::State& state)
     time_runs(state, "valdoric-bench-nofile", true);
 }
 BENCHMARK(BM_run_simulation_without_file)->Arg(800)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+// Writing the bytes of a 40000-step run's data file, composed beforehand:
+// the floor of what writing the file can cost.
+void BM_write_composed_data_file(benchmark::State& state)
+{
+    const auto previous = std::filesystem::current_path();
+    const auto folder = std::filesystem::temp_directory_path() / "valdoric-bench-bytes";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    SimulationSettings.step_count = 40000;
+    run_simulation(MODE_INTERMITTENT);
+    std::string bytes;
+    {
+        std::FILE* file = std::fopen(RUN_DATA_FILE_NAME, "rb");
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("composed.dat", "w");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_write_composed_data_file)->Unit(benchmark::kMicrosecond);
 
 // Formatting one data line into memory with printf: what the file cost
 // apart from I/O before the quick path.

@@ -1,8 +1,9 @@
 // Timings under Wine (Google Benchmark is not built for Windows here, so
 // each figure is the median of repeated runs timed with a steady clock):
 //   - draw_page on an 800 x 600 GDI memory bitmap at the defaults and at
-//     40000 steps shown over 10000 days, with a pen per segment as drawn,
-//     and with pens served from a cache to see what creating them costs;
+//     40000 steps shown over 10000 days, through the program's surface
+//     (pens per colour, segments gathered into Polylines) and segment by
+//     segment with a pen each, as the chart asks for them;
 //   - in the real main window: the calculate command at 40000 steps up to
 //     the end of the paint that follows, and a resize repaint.
 #include <windows.h>
@@ -12,10 +13,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "app/gdi_surface.h"
+#include "app/tests/direct_gdi_surface.h"
 #include "app/main_window.h"
 #include "app/resource.h"
 #include "chart/chart_drawing.h"
@@ -38,38 +39,6 @@ double median_ms(int repeats, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-// Hands out one pen per colour for the whole draw and ignores deleting it.
-class PenCachingSurface : public GdiSurface {
-public:
-    using GdiSurface::GdiSurface;
-    ~PenCachingSurface() override
-    {
-        for (auto& entry : pens_) {
-            DeleteObject(entry.second);
-        }
-    }
-    SurfaceObject create_solid_pen(Colour colour) override
-    {
-        auto found = pens_.find(colour);
-        if (found == pens_.end()) {
-            found = pens_.emplace(colour, CreatePen(PS_SOLID, 0, colour)).first;
-        }
-        return found->second;
-    }
-    void delete_object(SurfaceObject object) override
-    {
-        for (auto& entry : pens_) {
-            if (entry.second == object) {
-                return;
-            }
-        }
-        GdiSurface::delete_object(object);
-    }
-
-private:
-    std::map<Colour, HPEN> pens_;
-};
-
 void prepare(int step_count, double x_max)
 {
     SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
@@ -88,18 +57,19 @@ void bitmap_figures()
         {800, 200, "defaults (800 steps)"}, {40000, 10000, "40000 steps, x_max 10000"}};
     for (const auto& c : cases) {
         prepare(c.steps, c.x_max);
-        const double per_segment = median_ms(15, [&] {
+        const double gathered = median_ms(15, [&] {
             GdiSurface surface(dc);
             draw_page(nullptr, surface, 0, 0, 800, 600);
+            surface.finish();
             GdiFlush();
         });
-        const double cached = median_ms(15, [&] {
-            PenCachingSurface surface(dc);
+        const double per_segment = median_ms(15, [&] {
+            DirectGdiSurface surface(dc);
             draw_page(nullptr, surface, 0, 0, 800, 600);
             GdiFlush();
         });
-        std::printf("draw_page on a GDI bitmap, %s: %.2f ms (pens cached: %.2f ms)\n", c.name,
-                    per_segment, cached);
+        std::printf("draw_page on a GDI bitmap, %s: %.2f ms (segment by segment: %.2f ms)\n",
+                    c.name, gathered, per_segment);
     }
     SelectObject(dc, previous);
     DeleteObject(bitmap);

@@ -6,11 +6,25 @@
 
 namespace {
 
+// Hands the composed lines waiting in the block to the stream.
+void write_block(RunDataFile& data_file)
+{
+    if (data_file.block_length == 0) {
+        return;
+    }
+    const std::size_t length = static_cast<std::size_t>(data_file.block_length);
+    if (std::fwrite(data_file.block, 1, length, data_file.file) != length) {
+        data_file.failed = true;
+    }
+    data_file.block_length = 0;
+}
+
 void write_line(RunDataFile& data_file, const char* format, ...)
 {
     if (data_file.file == nullptr) {
         return;
     }
+    write_block(data_file);  // the lines stay in order
     std::va_list args;
     va_start(args, format);
     if (std::vfprintf(data_file.file, format, args) < 0) {
@@ -19,28 +33,65 @@ void write_line(RunDataFile& data_file, const char* format, ...)
     va_end(args);
 }
 
-// Appends value right-aligned in width characters, as "%*d" does.
-char* append_int(char* out, long long value, int width)
+// "00" to "99": two digits at a time halve the divisions.
+const char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of magnitude so that they end just before end; returns
+// where they begin.
+char* digits_before(char* end, unsigned long long magnitude)
 {
-    char digits[24];
-    int length = 0;
+    while (magnitude >= 100) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        end -= 2;
+        std::memcpy(end, DIGIT_PAIRS + 2 * magnitude, 2);
+    } else {
+        *--end = static_cast<char>('0' + magnitude);
+    }
+    return end;
+}
+
+// Numbers are composed backwards from the end of a field buffer whose
+// start is filled with blanks, so that a right-aligned number is one copy
+// of a fixed width.
+struct Field {
+    char text[32];
+    Field() { std::memset(text, ' ', sizeof text); }
+    char* end() { return text + sizeof text; }
+};
+
+// Appends the text from begin to the field's end right-aligned in width
+// characters (at least width; a longer text widens it, as printf does).
+template <int width>
+char* append_right_aligned(char* out, Field& field, const char* begin)
+{
+    const int length = static_cast<int>(field.end() - begin);
+    if (length <= width) {
+        std::memcpy(out, field.end() - width, width);
+        return out + width;
+    }
+    std::memcpy(out, begin, static_cast<std::size_t>(length));
+    return out + length;
+}
+
+// Appends value as "%5d" does.
+char* append_int(char* out, long long value)
+{
+    Field field;
     const bool negative = value < 0;
-    unsigned long long magnitude =
-        negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
+    char* begin = digits_before(field.end(), magnitude);
     if (negative) {
-        digits[length++] = '-';
+        *--begin = '-';
     }
-    for (int pad = width - length; pad > 0; --pad) {
-        *out++ = ' ';
-    }
-    while (length > 0) {
-        *out++ = digits[--length];
-    }
-    return out;
+    return append_right_aligned<5>(out, field, begin);
 }
 
 // Appends an infinity or a NaN as glibc's "%9.2f" shows it, sign included
@@ -72,28 +123,25 @@ char* append_fixed_two(char* out, double value)
         return nullptr;
     }
     const double hundredths = magnitude * 100.0;
-    const double whole = std::floor(hundredths);
+    // Below 1e9 the conversion is exact and truncates: the floor, unhurried
+    // by a library call.
+    const double whole = static_cast<double>(static_cast<unsigned long long>(hundredths));
     const double fraction = hundredths - whole;
     if (std::fabs(fraction - 0.5) < 1e-6) {
         return nullptr;
     }
-    const long long rounded = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
-    char text[24];
-    char* end = append_int(text, rounded / 100, 0);
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + rounded / 10 % 10);
-    *end++ = static_cast<char>('0' + rounded % 10);
+    const unsigned long long rounded =
+        static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1u : 0u);
+    Field field;
+    char* begin = field.end() - 2;
+    std::memcpy(begin, DIGIT_PAIRS + 2 * (rounded % 100), 2);
+    *--begin = '.';
+    begin = digits_before(begin, rounded / 100);
     // printf keeps the sign of a negative value that rounds to zero: -0.00.
-    const int sign = std::signbit(value) ? 1 : 0;
-    const int length = static_cast<int>(end - text) + sign;
-    for (int pad = 9 - length; pad > 0; --pad) {
-        *out++ = ' ';
+    if (std::signbit(value)) {
+        *--begin = '-';
     }
-    if (sign != 0) {
-        *out++ = '-';
-    }
-    std::memcpy(out, text, static_cast<std::size_t>(end - text));
-    return out + (end - text);
+    return append_right_aligned<9>(out, field, begin);
 }
 
 }  // namespace
@@ -101,13 +149,13 @@ char* append_fixed_two(char* out, double value)
 int format_data_line(char* buffer, int index, double t, int on_flag,
                      const double state[MAX_EQUATIONS])
 {
-    char* out = append_int(buffer, index, 5);
+    char* out = append_int(buffer, index);
     *out++ = ' ';
     if ((out = append_fixed_two(out, t)) == nullptr) {
         return 0;
     }
     *out++ = ' ';
-    out = append_int(out, on_flag, 5);
+    out = append_int(out, on_flag);
     for (int k = 0; k < MAX_EQUATIONS; ++k) {
         *out++ = ' ';
         if ((out = append_fixed_two(out, state[k])) == nullptr) {
@@ -121,17 +169,17 @@ int format_data_line(char* buffer, int index, double t, int on_flag,
 RunDataFile open_run_data_file(const char* path)
 {
     std::FILE* file = std::fopen(path, "w");
-    return RunDataFile{file, file == nullptr, true};
+    return RunDataFile{file, file == nullptr, true, 0, {}};
 }
 
 RunDataFile run_data_file_on_stream(std::FILE* stream)
 {
-    return RunDataFile{stream, false, false};
+    return RunDataFile{stream, false, false, 0, {}};
 }
 
 RunDataFile no_run_data_file()
 {
-    return RunDataFile{nullptr, false, false};
+    return RunDataFile{nullptr, false, false, 0, {}};
 }
 
 void write_parameter_line(RunDataFile& data_file)
@@ -178,15 +226,18 @@ void write_data_line(RunDataFile& data_file, int index, double t, int on_flag,
         return;
     }
     // Formatting every value with printf costs far more than the step
-    // itself; the quick path gives the same bytes.
-    char line[DATA_LINE_BUFFER_SIZE];
+    // itself; the quick path gives the same bytes, composed straight into a
+    // block that goes to the stream in one piece.
+    if (RUN_DATA_BLOCK_SIZE - data_file.block_length < DATA_LINE_BUFFER_SIZE) {
+        write_block(data_file);
+    }
+    char* line = data_file.block + data_file.block_length;
     const int length = format_data_line(line, index, t, on_flag, state);
     if (length == 0) {
         write_line(data_file, "%5d %9.2f %5d %9.2f %9.2f %9.2f %9.2f\n", index, t, on_flag,
                    state[0], state[1], state[2], state[3]);
-    } else if (std::fwrite(line, 1, static_cast<std::size_t>(length), data_file.file) !=
-               static_cast<std::size_t>(length)) {
-        data_file.failed = true;
+    } else {
+        data_file.block_length += length;
     }
 }
 
@@ -195,6 +246,7 @@ bool close_run_data_file(RunDataFile& data_file)
     if (data_file.file == nullptr) {
         return !data_file.failed;
     }
+    write_block(data_file);
     if (std::fflush(data_file.file) != 0 || std::ferror(data_file.file) != 0) {
         data_file.failed = true;
     }

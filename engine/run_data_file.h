@@ -9,10 +9,16 @@
 
 inline constexpr const char* RUN_DATA_FILE_NAME = "temp.dat";
 
+// Data lines are composed into a block and handed to the stream a block at
+// a time.
+constexpr int RUN_DATA_BLOCK_SIZE = 32768;
+
 struct RunDataFile {
     std::FILE* file;  // null when there is no file (not wanted, or not opened)
     bool failed;      // opening, a write or the close went wrong
     bool owned;       // opened here, so closed here; a stream given is only flushed
+    int block_length;
+    char block[RUN_DATA_BLOCK_SIZE];
 };
 
 // Truncates or creates the file at path ("temp.dat" for the window program,

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The default run of each mode, written by the native and by the Windows
-# build: the files must be the same byte for byte once the Windows CR LF
+# The default run of each mode and a 40000-step run, written by the native
+# and by the Windows build: the files must be the same byte for byte once the Windows CR LF
 # line ends are turned into LF, and every Windows line must end in CR LF.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,5 +27,9 @@ for mode in 0 1 2; do
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "default runs: Windows files equal the native ones (CR LF aside)"
+if ! tr -d '\r' <"$work/windows/steps40000.dat" | cmp -s - "$work/native/steps40000.dat"; then
+    echo "40000 steps: Windows file differs from the native one" >&2
+    status=1
+fi
+[ $status -eq 0 ] && echo "default runs and a 40000-step run: Windows files equal the native ones (CR LF aside)"
 exit $status

@@ -1,5 +1,6 @@
 // Writes the default run of each intervention mode as mode0.dat, mode1.dat
-// and mode2.dat in the working directory, so that the files of the native
+// and mode2.dat, and the longest run (40000 steps, intermittent) as
+// steps40000.dat, in the working directory, so that the files of the native
 // and the Windows build can be compared byte for byte.
 #include <cstdio>
 #include <string>
@@ -21,6 +22,13 @@ int main()
             std::fprintf(stderr, "cannot rename to %s\n", name.c_str());
             return 1;
         }
+    }
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    SimulationSettings.step_count = MAX_STEP_COUNT;
+    const RunOutput longest{"steps40000.dat", nullptr, nullptr, nullptr};
+    if (run_simulation(MODE_INTERMITTENT, longest) != RUN_OK) {
+        std::fprintf(stderr, "the 40000-step run failed\n");
+        return 1;
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/gdi_surface.h"
+#include "app/tests/direct_gdi_surface.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/page.h"
@@ -108,6 +109,7 @@ protected:
     {
         GdiSurface surface(bitmap.dc());
         draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+        surface.finish();
     }
 };
 
@@ -173,5 +175,77 @@ TEST_F(GdiChart, TitleBlockInTheContextsOwnFont)
         }
     }
 }
+
+// The surface gathers segments into Polyline calls, serves pens from one
+// per colour and leaves out segments that stay on a point: the picture must
+// be the one that drawing every segment on its own gives, pixel for pixel.
+struct SamePictureCase {
+    const char* name;
+    InterventionMode mode;
+    int steps;
+    double x_min, x_max, y_min, y_max;
+};
+
+void PrintTo(const SamePictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class GatheredDrawing : public testing::TestWithParam<SamePictureCase> {};
+
+TEST_P(GatheredDrawing, GivesThePixelsOfSegmentBySegment)
+{
+    const SamePictureCase& c = GetParam();
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    init_curve_colours();
+    SimulationSettings.step_count = c.steps;
+    SimulationSettings.intervention_mode = c.mode;
+    {
+        ScratchFolder folder;
+        ASSERT_EQ(run_simulation(c.mode), RUN_OK);
+    }
+    SimulationSettings.x_min = c.x_min;
+    SimulationSettings.x_max = c.x_max;
+    SimulationSettings.y_min = c.y_min;
+    SimulationSettings.y_max = c.y_max;
+
+    Bitmap gathered;
+    {
+        GdiSurface surface(gathered.dc());
+        draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+        surface.finish();
+    }
+    Bitmap direct;
+    {
+        DirectGdiSurface surface(direct.dc());
+        draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+    }
+    int differing = 0;
+    int curve_pixels = 0;
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            differing += gathered.at(x, y) != direct.at(x, y);
+            const Colour c0 = direct.at(x, y);
+            curve_pixels += c0 != make_colour(255, 255, 255) && c0 != make_colour(0, 0, 0);
+        }
+    }
+    if (differing != 0) {
+        gathered.save_png(std::string("gathered-") + c.name + ".png");
+        direct.save_png(std::string("direct-") + c.name + ".png");
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_GT(curve_pixels, 50) << c.name << ": the case draws hardly any curve";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GatheredDrawing,
+    testing::Values(
+        SamePictureCase{"defaults_no_intervention", MODE_NONE, 800, 0, 200, 0, 1000},
+        SamePictureCase{"defaults_one_time", MODE_ONE_TIME, 800, 0, 200, 0, 1000},
+        SamePictureCase{"defaults_intermittent", MODE_INTERMITTENT, 800, 0, 200, 0, 1000},
+        SamePictureCase{"steps_40000_over_10000_days", MODE_NONE, 40000, 0, 10000, 0, 100000},
+        SamePictureCase{"zoomed_in", MODE_INTERMITTENT, 800, 60, 140, 100, 400},
+        SamePictureCase{"mirrored_axes", MODE_ONE_TIME, 800, 200, 0, 20000, -500}),
+    [](const testing::TestParamInfo<SamePictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -176,3 +176,50 @@ TEST(DataLineFormat, NonFiniteValuesAreWrittenAsGlibcWritesThem)
 }
 
 }  // namespace
+
+namespace {
+
+struct ObservedLines {
+    std::string text;
+};
+
+void print_observed_line(void* context, int index, double t, int on_flag,
+                         const double state[MAX_EQUATIONS])
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%5d %9.2f %5d %9.2f %9.2f %9.2f %9.2f\n", index, t, on_flag,
+                  state[0], state[1], state[2], state[3]);
+    static_cast<ObservedLines*>(context)->text += line;
+}
+
+// The file of the longest run, written in blocks, holds exactly the bytes
+// that printing every line with printf gives.
+TEST_F(RunTest, LongestRunFileIsPrintfsBytes)
+{
+    SimulationSettings.step_count = MAX_STEP_COUNT;
+    SimulationSettings.r0 = 3.3;
+    ObservedLines observed;
+    ASSERT_EQ(run_simulation(MODE_INTERMITTENT,
+                             RunOutput{RUN_DATA_FILE_NAME, nullptr, print_observed_line, &observed}),
+              RUN_OK);
+    std::string bytes = read_file_bytes(RUN_DATA_FILE_NAME);
+#ifdef _WIN32
+    std::string without_cr;
+    for (char c : bytes) {
+        if (c != '\r') {
+            without_cr += c;
+        }
+    }
+    bytes = without_cr;
+#endif
+    const std::string::size_type header_end = bytes.find("R\n") + 2;
+    EXPECT_EQ(bytes.substr(0, header_end),
+              "% VALDORIC : R_0 =  3.30,  Latent period =  4.60,  Infectious period =  5.00\n"
+              "% Intermittent intervention: Reduction =80.000%,  On-threshold =350.00,  "
+              "Off-threshold = 50.00\n"
+              "%  i        t   on_flag     S         E         I         R\n");
+    EXPECT_EQ(bytes.size() - header_end, observed.text.size());
+    EXPECT_TRUE(bytes.compare(header_end, std::string::npos, observed.text) == 0);
+}
+
+}  // namespace
