@@ -26,7 +26,10 @@ void prepare_print_dialog_data()
 
 bool register_main_class(HINSTANCE instance)
 {
-    WNDCLASSA window_class{};
+    // The icon holds images drawn for 16, 32 and 48 pixels: the large one
+    // for the task switcher, the small one for the caption.
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
     window_class.style = CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = main_window_proc;
     window_class.cbClsExtra = 0;
@@ -37,7 +40,10 @@ bool register_main_class(HINSTANCE instance)
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     window_class.lpszMenuName = "Valdoric_menu";
     window_class.lpszClassName = CLASS_NAME;
-    return RegisterClassA(&window_class) != 0;
+    window_class.hIconSm = static_cast<HICON>(
+        LoadImageA(instance, "Valdoric", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    return RegisterClassExA(&window_class) != 0;
 }
 
 void run_message_loop(HWND window)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -264,5 +265,71 @@ INSTANTIATE_TEST_SUITE_P(
                                edit(203, 40, 36, 50), edit(204, 125, 36, 50)},
                               buttons(12, 72, 132, 55, 50))}),
     [](const testing::TestParamInfo<ExpectedDialog>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The icon group: images drawn for 16, 32 and 48 pixels.
+TEST(Resources, IconHoldsThreeSizes)
+{
+    ResourceReader in = ResourceReader::load("Valdoric", RT_GROUP_ICON, JAPANESE);
+    ASSERT_TRUE(in.found());
+    EXPECT_EQ(in.word(), 0u);  // reserved
+    EXPECT_EQ(in.word(), 1u);  // icons
+    const unsigned count = in.word();
+    std::vector<unsigned> sizes;
+    for (unsigned n = 0; n < count; ++n) {
+        const unsigned width_and_height = in.word();
+        EXPECT_EQ(width_and_height & 0xFF, width_and_height >> 8) << "square";
+        sizes.push_back(width_and_height & 0xFF);
+        in.word();   // colours, reserved
+        in.word();   // planes
+        in.word();   // bits per pixel
+        in.dword();  // bytes
+        in.word();   // image id
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned>{16, 32, 48}));
+}
+
+// The version record, read back through the version API from the built
+// program beside this test.
+std::string version_value(const std::vector<char>& info, const char* name)
+{
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) {
+        return "(missing)";
+    }
+    return std::string(value, length > 0 ? length - 1 : 0);
+}
+
+TEST(Resources, VersionInformationCarriesTheProjectVersion)
+{
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string program(module);
+    program = program.substr(0, program.find_last_of("\\/") + 1) + "valdoric.exe";
+    const DWORD size = GetFileVersionInfoSizeA(program.c_str(), nullptr);
+    ASSERT_GT(size, 0u) << program;
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(program.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    const std::string expected = VALDORIC_VERSION;
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%u.%u.%u", unsigned{HIWORD(fixed->dwFileVersionMS)},
+                  unsigned{LOWORD(fixed->dwFileVersionMS)}, unsigned{HIWORD(fixed->dwFileVersionLS)});
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(version_value(info, "ProductName"), "Valdoric");
+    EXPECT_EQ(version_value(info, "ProductVersion"), expected);
+    EXPECT_EQ(version_value(info, "FileVersion"), expected);
+    EXPECT_NE(version_value(info, "FileDescription"), "(missing)");
+    EXPECT_NE(version_value(info, "LegalCopyright").find("the Valdoric authors"), std::string::npos);
+}
 
 }  // namespace
