@@ -11,6 +11,8 @@
 set -u
 ACTIONS=${1:-40}
 SEED=${2:-1}
+# A long run outlives the end-to-end tests' usual bound on the program.
+export E2E_PROGRAM_SECONDS=$((ACTIONS * 30 + 300))
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/cups_lib.sh"
 trap 'stop_private_cups; e2e_cleanup' EXIT
