@@ -3,7 +3,7 @@
 # waits. Every service started here is stopped by e2e_cleanup (on EXIT).
 VALDORIC_ROOT=${VALDORIC_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 . "$VALDORIC_ROOT/scripts/wine-env.sh"
-WIN_BUILD="$VALDORIC_ROOT/build/windows"
+WIN_BUILD=${WIN_BUILD:-"$VALDORIC_ROOT/build/windows"}
 NATIVE_BUILD="$VALDORIC_ROOT/build/native"
 E2E_WORK=$(mktemp -d /tmp/valdoric-e2e.XXXXXX)
 export WINEPREFIX="$E2E_WORK/wineprefix"
