@@ -269,6 +269,7 @@ int main(int argc, char** argv)
     init_curve_colours();
     CLI::App app{"valdoric-cli: SEIR outbreak simulation with the window program's engine, "
                  "entry rules and chart."};
+    app.name("valdoric-cli");
     app.set_version_flag("--version", "valdoric-cli " VALDORIC_VERSION);
     app.require_subcommand(1);
     app.footer(keys_help());
@@ -321,6 +322,11 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        // The program's own --help lists every option of both commands.
+        if (app.get_subcommands().empty()) {
+            std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+            return 0;
+        }
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);

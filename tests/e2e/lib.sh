@@ -62,12 +62,18 @@ wintool() {
 }
 
 # Starts the program in folder $1 (created if missing); waits for its window.
-# $2 names another build of it (default valdoric.exe). The program is ended
-# after E2E_PROGRAM_SECONDS (default 600), so that a hung test cannot hang CI.
+# $2 names another build of it in the build folder (default valdoric.exe),
+# or a program by its whole path. The program is ended after
+# E2E_PROGRAM_SECONDS (default 600), so that a hung test cannot hang CI.
 start_program() {
     RUN_DIR=$1
+    program=${2:-valdoric.exe}
+    case $program in
+        */*) ;;
+        *) program="$WIN_BUILD/$program" ;;
+    esac
     mkdir -p "$RUN_DIR"
-    (cd "$RUN_DIR" && exec timeout "${E2E_PROGRAM_SECONDS:-600}" wine "$WIN_BUILD/${2:-valdoric.exe}") &
+    (cd "$RUN_DIR" && exec timeout "${E2E_PROGRAM_SECONDS:-600}" wine "$program") &
     PROGRAM_PID=$!
     if ! wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main"; then
         fail "the main window did not appear"

@@ -1,0 +1,6 @@
+# One file name per Windows package.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "Valdoric-${CPACK_PACKAGE_VERSION}-win64")
+elseif(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "Valdoric-${CPACK_PACKAGE_VERSION}-setup")
+endif()
