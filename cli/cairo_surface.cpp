@@ -20,12 +20,6 @@ void set_source_colour(cairo_t* cr, Colour colour)
                          ((colour >> 16) & 0xFF) / 255.0);
 }
 
-// GDI puts a logical point on the nearest whole device pixel.
-double whole_pixel(double position)
-{
-    return std::floor(position + 0.5);
-}
-
 // A whole device position as an int, held far outside any picture when it
 // lies beyond the int range.
 int device_pixel(double position)
@@ -87,54 +81,22 @@ void CairoSurface::delete_object(SurfaceObject object)
 
 void CairoSurface::set_isotropic_mapping()
 {
-    isotropic_ = true;
+    mapping_.set_isotropic();
 }
 
 void CairoSurface::set_window_extent(int width, int height)
 {
-    window_width_ = width;
-    window_height_ = height;
+    mapping_.set_window_extent(width, height);
 }
 
 void CairoSurface::set_viewport_extent(int width, int height)
 {
-    viewport_width_ = width;
-    viewport_height_ = height;
+    mapping_.set_viewport_extent(width, height);
 }
 
 void CairoSurface::set_window_origin(int x, int y)
 {
-    origin_x_ = x;
-    origin_y_ = y;
-}
-
-// One logical unit in device units: the smaller of the two ratios, so the
-// whole logical window fits (the isotropic mode's shrinking of an extent).
-double CairoSurface::device_scale() const
-{
-    if (!isotropic_ || window_width_ == 0 || window_height_ == 0) {
-        return 1.0;
-    }
-    return std::min(std::fabs(static_cast<double>(viewport_width_) / window_width_),
-                    std::fabs(static_cast<double>(viewport_height_) / window_height_));
-}
-
-double CairoSurface::device_x(int x) const
-{
-    if (!isotropic_) {
-        return x;
-    }
-    const bool mirrored = (viewport_width_ < 0) != (window_width_ < 0);
-    return whole_pixel((static_cast<double>(x) - origin_x_) * device_scale() * (mirrored ? -1 : 1));
-}
-
-double CairoSurface::device_y(int y) const
-{
-    if (!isotropic_) {
-        return y;
-    }
-    const bool mirrored = (viewport_height_ < 0) != (window_height_ < 0);
-    return whole_pixel((static_cast<double>(y) - origin_y_) * device_scale() * (mirrored ? -1 : 1));
+    mapping_.set_window_origin(x, y);
 }
 
 SurfaceObject CairoSurface::create_chart_font()
@@ -164,8 +126,8 @@ void CairoSurface::line_to(int x, int y)
     // draws nothing, and leaving it out lets the segments of one curve on
     // either side of it join, even where the chart's steps are far finer
     // than the pixels.
-    const ChartPoint from{device_pixel(device_x(x_)), device_pixel(device_y(y_))};
-    const ChartPoint to{device_pixel(device_x(x)), device_pixel(device_y(y))};
+    const ChartPoint from{device_pixel(mapping_.x(x_)), device_pixel(mapping_.y(y_))};
+    const ChartPoint to{device_pixel(mapping_.x(x)), device_pixel(mapping_.y(y))};
     if (from.x != to.x || from.y != to.y) {
         gatherer_.add_segment(from, to, object_at(current_pen_).colour,
                               [this](const ChartPoint* points, int count, Colour colour) {
@@ -209,7 +171,7 @@ void CairoSurface::text_out(int x, int y, const char* text, int length)
     finish();
     const Object& font = object_at(current_font_);
     const bool device_font = current_font_ == default_font_;
-    const double cell = device_font ? font.cell_height : font.cell_height * device_scale();
+    const double cell = device_font ? font.cell_height : font.cell_height * mapping_.scale();
     if (!(cell > 0) || length <= 0) {
         return;
     }
@@ -226,8 +188,8 @@ void CairoSurface::text_out(int x, int y, const char* text, int length)
     texts_.push_back(line);
     cairo_text_extents_t size;
     cairo_text_extents(cr_, line.c_str(), &size);
-    const double left = device_x(x);
-    const double top = device_y(y);
+    const double left = mapping_.x(x);
+    const double top = mapping_.y(y);
     cairo_set_source_rgb(cr_, 1, 1, 1);
     cairo_rectangle(cr_, left, top, size.x_advance, cell);
     cairo_fill(cr_);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/device_mapping.h"
 #include "chart/drawing_surface.h"
 #include "chart/polyline_gatherer.h"
 
@@ -52,9 +53,6 @@ private:
     SurfaceObject add_object(const Object& object);
     Object& object_at(SurfaceObject handle);
     void stroke_polyline(const ChartPoint* points, int count, Colour colour);
-    double device_x(int x) const;
-    double device_y(int y) const;
-    double device_scale() const;
 
     cairo_t* cr_;
     std::vector<Object> objects_;  // handle n is objects_[n - 1]
@@ -62,10 +60,7 @@ private:
     SurfaceObject default_pen_;
     SurfaceObject current_font_;
     SurfaceObject current_pen_;
-    bool isotropic_ = false;
-    int window_width_ = 1, window_height_ = 1;
-    int viewport_width_ = 1, viewport_height_ = 1;
-    int origin_x_ = 0, origin_y_ = 0;
+    DeviceMapping mapping_;
     int x_ = 0, y_ = 0;
     PolylineGatherer gatherer_;
     std::vector<std::string> texts_;

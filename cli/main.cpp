@@ -14,7 +14,7 @@
 #include "cli/cli_error.h"
 #include "cli/output_file.h"
 #include "cli/scenario.h"
-#include "cli/summary_output.h"
+#include "engine/run_summary_text.h"
 #include "cli/sweep.h"
 #include "chart/chart_drawing.h"
 #include "engine/run_summary.h"

@@ -9,6 +9,7 @@
 #include "dialogs/control_ids.h"
 #include "dialogs/parameter_dialogs.h"
 #include "dialogs/typed_entries.h"
+#include "engine/number_text.h"
 
 namespace {
 
@@ -123,13 +124,6 @@ const ScenarioKey* find_scenario_key(const std::string& key)
         }
     }
     return nullptr;
-}
-
-std::string shortest_text(double value)
-{
-    char text[DIALOG_TEXT_BUFFER_SIZE];
-    format_shortest(text, DIALOG_TEXT_BUFFER_SIZE, value);
-    return text;
 }
 
 void clear_intervention(Scenario& scenario)

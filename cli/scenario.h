@@ -55,6 +55,3 @@ void set_intervention(Scenario& scenario, InterventionMode mode, const std::stri
 // mode. Throws CliError (EXIT_USAGE) naming the origin, the text and the
 // rule when a dialog refuses.
 void apply_scenario(const Scenario& scenario);
-
-// The shortest text that reads back as value ("0.1", "2.5", "1e+300").
-std::string shortest_text(double value);

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "cli/cli_error.h"
-#include "cli/summary_output.h"
+#include "engine/run_summary_text.h"
 #include "dialogs/dialog_pattern.h"
 #include "engine/run_summary.h"
 

@@ -110,17 +110,6 @@ void format_value(char* text, int capacity, const char* format, double value)
     format_shortest(text, capacity, value);
 }
 
-void format_shortest(char* text, int capacity, double value)
-{
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, static_cast<std::size_t>(capacity), "%.*g", precision, value);
-        double back = 0.0;
-        if (parse_decimal(text, back) && back == value) {
-            return;
-        }
-    }
-}
-
 void show_value(ControlTextStore& controls, int control_id, const char* format, double value)
 {
     char text[DIALOG_TEXT_BUFFER_SIZE];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/control_text_store.h"
+#include "engine/number_text.h"
 
 constexpr int DIALOG_TEXT_BUFFER_SIZE = 64;
 constexpr int DIALOG_RESULT_OK = 0;
@@ -29,9 +30,6 @@ bool dialog_command(const DialogLogic& logic, ControlTextStore& controls, int co
 // with the NUL). A value whose text would not fit is shown in the shortest
 // form that reads back as the same double, so a redisplay never changes it.
 void format_value(char* text, int capacity, const char* format, double value);
-
-// The shortest "%g" form that reads back as the same double ("0.1", "1e+300").
-void format_shortest(char* text, int capacity, double value);
 
 // Shows one value in a control (DIALOG_TEXT_BUFFER_SIZE characters).
 void show_value(ControlTextStore& controls, int control_id, const char* format, double value);

@@ -1,9 +1,9 @@
-#include "cli/summary_output.h"
+#include "engine/run_summary_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "cli/scenario.h"
+#include "engine/number_text.h"
 
 SummaryFigures summary_figures(const RunSummary& summary, InterventionMode mode)
 {

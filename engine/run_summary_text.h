@@ -1,5 +1,5 @@
 // The summary figures of a run as a short table, as one JSON object, and as
-// the named values a sweep puts into its CSV rows.
+// the named values of a sweep's CSV rows or a web page's list.
 #pragma once
 
 #include <string>

@@ -1,0 +1,10 @@
+// The shortest text of a double that reads back as the same double, for
+// every place that must show a value without changing it.
+#pragma once
+
+#include <string>
+
+// The shortest "%g" form ("0.1", "2.5", "1e+300"); infinities and NaNs as
+// printf shows them. capacity counts the NUL; 32 is always enough.
+void format_shortest(char* text, int capacity, double value);
+std::string shortest_text(double value);
