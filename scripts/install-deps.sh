@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a group of tasks needs, skipping what is
-# already there. Usage: install-deps.sh build|run|test|fuzz|package|bench
+# already there. Usage: install-deps.sh build|run|test|fuzz|package|web|bench
 set -eu
 
 native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev"
@@ -8,6 +8,7 @@ native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest li
 cli="libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev"
 fuzz="clang-14 libclang-rt-14-dev"
 packaging="nsis help2man dpkg-dev man-db icoutils unzip"
+web="emscripten node-acorn chromium"
 cross="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools"
 wine="wine wine64 xvfb xdotool openbox imagemagick x11-apps x11-utils"
 print="cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils"
@@ -15,11 +16,12 @@ print="cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils"
 case "${1:-test}" in
     build) wanted="$native $cli $cross" ;;
     run) wanted="$native $cli $cross $wine" ;;
-    test) wanted="$native $cli $cross $wine $print $fuzz $packaging" ;;
+    test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web" ;;
+    web) wanted="$native $web" ;;
     package) wanted="$native $cli $cross $packaging" ;;
     fuzz) wanted="$native $fuzz" ;;
     bench) wanted="$native $cli $cross $wine gnuplot-nox bc" ;;
-    *) echo "usage: $0 build|run|test|fuzz|package|bench" >&2; exit 2 ;;
+    *) echo "usage: $0 build|run|test|fuzz|package|web|bench" >&2; exit 2 ;;
 esac
 
 missing=""

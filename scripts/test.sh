@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: the native tests (the engine, chart,
 # dialogs and valdoric-cli), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of every fuzzer, the Windows build
+# UndefinedBehaviorSanitizer, a short run of every fuzzer, the web page in
+# headless Chromium, the Windows build
 # of the tests under Wine, and the end-to-end tests of the Windows program
 # (valdoric-cli against its dialogs, and a short random GUI run among them).
 set -eu
@@ -22,6 +23,9 @@ LSAN_OPTIONS="suppressions=$root/tests/lsan-suppressions.txt" \
 
 echo "== fuzzing, a short smoke of every target"
 "$root/scripts/fuzz.sh" 5
+
+echo "== the web page in headless Chromium"
+"$root/tests/web_test.sh"
 
 echo "== Windows build of the tests under Wine"
 wine_prepare_prefix

@@ -1,0 +1,56 @@
+#include "web/canvas_surface.h"
+
+#include <emscripten/emscripten.h>
+
+// A one-pixel line through the centres of whole device pixels.
+EM_JS(void, canvas_stroke_polyline, (const int* points, int count, int red, int green, int blue), {
+    const context = Module.valdoricCanvas;
+    context.strokeStyle = `rgb(${red}, ${green}, ${blue})`;
+    context.lineWidth = 1;
+    context.beginPath();
+    const base = points >> 2;
+    for (let n = 0; n < count; n++) {
+        const x = HEAP32[base + 2 * n] + 0.5;
+        const y = HEAP32[base + 2 * n + 1] + 0.5;
+        if (n === 0) {
+            context.moveTo(x, y);
+        } else {
+            context.lineTo(x, y);
+        }
+    }
+    context.stroke();
+});
+
+// Black text on white, hanging from its cell's top-left corner, in the
+// fixed-pitch face with its cell (ascent plus descent) cell pixels high.
+EM_JS(void, canvas_draw_text, (double left, double top, double cell, const char* text), {
+    const context = Module.valdoricCanvas;
+    const line = UTF8ToString(text);
+    const size = cell * Module.valdoricEmPerCell;
+    context.font = `${size}px "DejaVu Sans Mono", monospace`;
+    context.textBaseline = "alphabetic";
+    const width = context.measureText(line).width;
+    context.fillStyle = "white";
+    context.fillRect(left, top, width, cell);
+    context.fillStyle = "black";
+    context.fillText(line, left, top + size * Module.valdoricAscentPerEm);
+});
+
+CanvasSurface::CanvasSurface(int default_font_height) : DeviceSurface(default_font_height) {}
+
+CanvasSurface::~CanvasSurface()
+{
+    finish();
+}
+
+void CanvasSurface::stroke_polyline(const ChartPoint* points, int count, Colour colour)
+{
+    static_assert(sizeof(ChartPoint) == 2 * sizeof(int), "points are read as int pairs");
+    canvas_stroke_polyline(&points[0].x, count, colour & 0xFF, (colour >> 8) & 0xFF,
+                           (colour >> 16) & 0xFF);
+}
+
+void CanvasSurface::draw_text(double left, double top, double cell, const std::string& text)
+{
+    canvas_draw_text(left, top, cell, text.c_str());
+}

@@ -1,0 +1,16 @@
+// The drawing surface on the page's canvas: the device surface's polylines
+// and texts handed to the browser's 2D context (set up by the page script as
+// Module.valdoricCanvas), one call per polyline or text.
+#pragma once
+
+#include "chart/device_surface.h"
+
+class CanvasSurface : public DeviceSurface {
+public:
+    explicit CanvasSurface(int default_font_height);
+    ~CanvasSurface() override;
+
+protected:
+    void stroke_polyline(const ChartPoint* points, int count, Colour colour) override;
+    void draw_text(double left, double top, double cell, const std::string& text) override;
+};

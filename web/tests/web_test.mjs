@@ -1,0 +1,248 @@
+// The web page in headless Chromium: typed values give the native build's
+// data file, refused entries change nothing, the canvas shows the chart
+// where the mapping puts it in the curves' colours at two sizes, the print
+// media is one page with the chart at the top, and nothing goes to the
+// console's errors or to any host but this one.
+// Usage: node web_test.mjs PAGE_FOLDER NATIVE_CLI OUTPUT_FOLDER
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { servePage, CHROMIUM_ARGS } from "./page_server.mjs";
+
+const [pageFolder, cli, outFolder] = process.argv.slice(2);
+mkdirSync(outFolder, { recursive: true });
+let failures = 0;
+const check = (ok, what, detail = "") => {
+  if (ok) {
+    console.log(`ok: ${what}`);
+  } else {
+    failures++;
+    console.error(`FAIL: ${what} ${detail}`);
+  }
+};
+
+const server = await servePage(pageFolder);
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+const consoleErrors = [];
+const foreignRequests = [];
+
+async function openPage(options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.on("console", (message) => {
+    if (message.type() === "error") consoleErrors.push(message.text());
+  });
+  page.on("pageerror", (error) => consoleErrors.push(String(error)));
+  page.on("request", (request) => {
+    const url = new URL(request.url());
+    if (!["127.0.0.1", "localhost"].includes(url.hostname) && !["data:", "blob:"].includes(url.protocol)) {
+      foreignRequests.push(request.url());
+    }
+  });
+  await page.goto(server.url);
+  await page.waitForSelector("body[data-ready=true]");
+  return page;
+}
+
+const painted = (page) => page.evaluate(() => Number(document.body.dataset.painted || 0));
+
+// A command by its key; waits for the repaint that follows.
+async function keyCommand(page, key) {
+  const before = await painted(page);
+  await page.keyboard.press(key);
+  return before;
+}
+
+async function waitPainted(page, before) {
+  await page.waitForFunction((n) => Number(document.body.dataset.painted || 0) > n, before);
+}
+
+// Opens a dialog by its key, types entries (id -> text), presses Enter.
+async function typeIntoDialog(page, key, number, entries = {}) {
+  const before = await keyCommand(page, key);
+  const dialog = `#dialog-${number}`;
+  await page.waitForSelector(`${dialog}[open]`);
+  for (const [id, text] of Object.entries(entries)) {
+    await page.fill(`${dialog} [data-id="${id}"]`, text);
+  }
+  await page.focus(`${dialog} input`);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((selector) => !document.querySelector(selector).open, dialog);
+  await waitPainted(page, before);
+}
+
+async function downloadData(page) {
+  await page.click("text=File");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  return readFileSync(await download.path(), "utf8");
+}
+
+function nativeFile(args) {
+  return execFileSync(cli, ["run", ...args, "--data", "-"], { encoding: "utf8", maxBuffer: 1 << 26 });
+}
+
+async function sameAsNative(page, what, args) {
+  const web = await downloadData(page);
+  const native = nativeFile(args);
+  check(web === native, `${what}: ${web.split("\n").length - 1} lines the same as the native file`,
+        web === native ? "" : `(first difference near: ${firstDifference(web, native)})`);
+  return web;
+}
+
+function firstDifference(a, b) {
+  let n = 0;
+  while (n < a.length && a[n] === b[n]) n++;
+  return JSON.stringify(a.slice(Math.max(0, n - 40), n + 40));
+}
+
+// --- data files of typed values, settings accumulating as in a session ---
+{
+  const page = await openPage();
+  let before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  await sameAsNative(page, "defaults without intervention", []);
+
+  await typeIntoDialog(page, "Control+o", 1);
+  await sameAsNative(page, "default one-time windows", ["--one-time", "0.8,10,70"]);
+
+  await typeIntoDialog(page, "Control+i", 2);
+  await sameAsNative(page, "default intermittent reduction", ["--intermittent", "0.8,350,50"]);
+
+  const windows = ["--one-time", "0.5,30,20", "--one-time", "0.3,10,40", "--one-time", "0.2,35,50"];
+  await typeIntoDialog(page, "Control+o", 1, { 220: "0.5", 221: "30", 222: "20", 223: "0.3",
+    224: "10", 225: "40", 226: "0.2", 227: "35", 228: "50" });
+  await sameAsNative(page, "windows put in order", windows);
+
+  const main = ["--r0", "3.14159", "--t-max", "100.9", "--initial", "2.5,0.5,0"];
+  await typeIntoDialog(page, "Control+m", 0, { 205: "3.14159", 208: "100.9", 211: "2.5", 212: "0.5" });
+  await sameAsNative(page, "T_max with a fraction", [...main, ...windows]);
+
+  await typeIntoDialog(page, "Control+i", 2, { 231: "0.6", 232: "20", 233: "50" });
+  await sameAsNative(page, "on-threshold below the off-threshold", [...main, "--intermittent", "0.6,20,50"]);
+
+  await typeIntoDialog(page, "Control+m", 0, { 208: "20000.5", 213: "99999" });
+  const last = await sameAsNative(page, "T_max beyond the cap, R(0) beyond the population",
+    ["--r0", "3.14159", "--t-max", "20000.5", "--initial", "2.5,0.5,99999", "--intermittent", "0.6,20,50"]);
+
+  // --- refused entries keep the form open and change nothing ---
+  before = await keyCommand(page, "Control+m");
+  await page.waitForSelector("#dialog-0[open]");
+  for (const [id, text, what] of [[205, "", "an empty entry"], [205, "abc", "not a number"],
+                                  [205, "nan", "nan"], [211, "-1", "a negative E(0)"],
+                                  [206, "0", "a zero period"]]) {
+    const shown = await page.inputValue(`#dialog-0 [data-id="${id}"]`);
+    await page.fill(`#dialog-0 [data-id="${id}"]`, text);
+    await page.click("#dialog-0 .ok");
+    const open = await page.evaluate(() => document.getElementById("dialog-0").open);
+    const marked = await page.getAttribute(`#dialog-0 [data-id="${id}"]`, "aria-invalid");
+    check(open && marked === "true", `${what} refuses OK and the entry is marked`);
+    await page.fill(`#dialog-0 [data-id="${id}"]`, shown);
+  }
+  await page.click("#dialog-0 .cancel");
+  await waitPainted(page, before);
+  check(await downloadData(page) === last, "after the refusals and Cancel the settings are unchanged");
+  const summary = await page.textContent("#summary");
+  check(summary.includes("Attack rate") && summary.includes("Switches"), "the summary figures are shown");
+  await page.screenshot({ path: join(outFolder, "web-session.png") });
+  await page.context().close();
+}
+
+// --- the canvas: frame corners and curve colours at two sizes ---
+for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
+  const page = await openPage({ viewport: { width, height }, deviceScaleFactor: scale });
+  await page.keyboard.press("Control+c");
+  await typeIntoDialog(page, "Control+s", 3, { 204: "100000" });
+  const probe = await page.evaluate(() => {
+    const canvas = document.getElementById("chart");
+    const context = canvas.getContext("2d");
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const value = Module.cwrap("web_table_value", "number", ["number", "number"]);
+    const steps = Module.cwrap("web_step_count", "number", [])();
+    const s = Math.min(canvas.width / 2400, canvas.height / 1400);
+    const device = (x, y) => [Math.floor((x + 200) * s + 0.5), Math.floor((1200 - y) * s + 0.5)];
+    const pixel = (x, y) => {
+      const i = 4 * (y * canvas.width + x);
+      return [data[i], data[i + 1], data[i + 2]];
+    };
+    const near = (x, y, reach, test) => {
+      for (let dy = -reach; dy <= reach; dy++) {
+        for (let dx = -reach; dx <= reach; dx++) {
+          const px = x + dx, py = y + dy;
+          if (px >= 0 && py >= 0 && px < canvas.width && py < canvas.height && test(pixel(px, py))) return true;
+        }
+      }
+      return false;
+    };
+    const dark = ([r, g, b]) => r < 90 && g < 90 && b < 90;
+    const corners = [[0, 0], [2000, 0], [0, 1000], [2000, 1000]].map(([x, y]) => near(...device(x, y), 1, dark));
+    const colours = [dark, ([r, g, b]) => b > 150 && r < 110 && g < 110, ([r, g, b]) => r > 150 && g < 110 && b < 110,
+                     ([r, g, b]) => g > 150 && r < 110 && b < 110];
+    const mapY = (v) => Math.trunc(v * (1000 / 100000) + 0.5);
+    const mapX = (t) => Math.trunc(t * 10 + 0.5);
+    const curves = [0, 1, 2, 3].map((k) => {
+      let best = 1, bestGap = -1;
+      for (let j = 1; j < steps - 1; j++) {
+        let gap = Infinity;
+        for (let other = 0; other < 4; other++) {
+          if (other !== k) gap = Math.min(gap, Math.abs(mapY(value(j, k)) - mapY(value(j, other))));
+        }
+        if (gap > bestGap) { bestGap = gap; best = j; }
+      }
+      return near(...device(mapX(best * 0.25), mapY(value(best, k))), Math.ceil(2 * devicePixelRatio), colours[k]);
+    });
+    // Nothing right of the 12:7 picture when the area is wider than that.
+    const right = Math.ceil(2400 * s) + 2;
+    let blankRight = true;
+    for (let y = 0; y < canvas.height && right < canvas.width; y += 7) {
+      blankRight = blankRight && pixel(right, y).every((c) => c === 255);
+    }
+    return { corners, curves, blankRight, size: [canvas.width, canvas.height] };
+  });
+  const what = `${width}x${height} at ${scale}x (canvas ${probe.size.join("x")})`;
+  check(probe.corners.every(Boolean), `${what}: the frame corners are where the mapping puts them`,
+        JSON.stringify(probe.corners));
+  check(probe.curves.every(Boolean), `${what}: each curve shows its colour`, JSON.stringify(probe.curves));
+  check(probe.blankRight, `${what}: the 12:7 picture leaves the rest of the area blank`);
+  await page.screenshot({ path: join(outFolder, `web-chart-${width}x${height}-${scale}x.png`) });
+
+  if (scale === 1) {
+    const pdf = join(outFolder, "web-print.pdf");
+    await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+    check(/^Pages:\s+1$/m.test(info), "the printout is one page");
+    // Ink of the page at 50 dots per inch: the chart's box.
+    const pgm = execFileSync("pdftoppm", ["-r", "50", "-gray", pdf]);
+    const header = pgm.toString("latin1", 0, 40).split(/\s+/);
+    const [w, h] = [Number(header[1]), Number(header[2])];
+    const pixels = pgm.subarray(pgm.length - w * h);
+    let top = h, bottom = -1, left = w, rightInk = -1;
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        if (pixels[y * w + x] < 200) {
+          top = Math.min(top, y); bottom = Math.max(bottom, y);
+          left = Math.min(left, x); rightInk = Math.max(rightInk, x);
+        }
+      }
+    }
+    const inches = (n) => (n / 50).toFixed(2);
+    // The chart's logical window leaves a margin above the caption: about a
+    // third of an inch on an 8.2-inch picture, 4.78 inches high.
+    check(top < 0.6 * 50 && bottom < 5.2 * 50, "the chart is at the top of the page",
+          `ink from ${inches(top)} to ${inches(bottom)} inches`);
+    const frameWidth = (rightInk - left) / 50;
+    check(frameWidth > 6.5 && frameWidth <= 8.25, "the chart is about 8.2 inches wide",
+          `ink ${frameWidth.toFixed(2)} inches wide`);
+  }
+  await page.context().close();
+}
+
+check(consoleErrors.length === 0, "no console errors", consoleErrors.join(" | "));
+check(foreignRequests.length === 0, "no request leaves localhost", foreignRequests.join(" "));
+await browser.close();
+server.close();
+if (failures > 0) {
+  console.error(`${failures} web check(s) failed`);
+  process.exit(1);
+}
+console.log("all web checks passed");

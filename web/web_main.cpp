@@ -1,0 +1,137 @@
+// The web page's side of the program: the window program's commands, the
+// parameter dialogs' fill and accept logic over the page's forms, the run
+// with its data file (in the page's in-memory file system) and summary, and
+// the page drawn on the canvas. The page script calls these functions.
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/chart_drawing.h"
+#include "chart/page.h"
+#include "dialogs/control_text_map.h"
+#include "dialogs/parameter_dialogs.h"
+#include "dialogs/typed_entries.h"
+#include "engine/run_data_file.h"
+#include "engine/run_summary_text.h"
+#include "engine/simulation_run.h"
+#include "web/canvas_surface.h"
+
+namespace {
+
+const DialogLogic* const DIALOGS[] = {&main_parameters_dialog, &one_time_dialog,
+                                      &intermittent_dialog, &axis_scale_dialog};
+
+RunSummary last_summary{};
+std::string text_result;
+std::vector<TypedEntry> entries;
+EntryVerdict last_verdict{true, 0, ""};
+
+const DialogLogic* dialog_logic(int dialog)
+{
+    return dialog >= 0 && dialog < 4 ? DIALOGS[dialog] : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_start()
+{
+    init_curve_colours();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_mode()
+{
+    return SimulationSettings.intervention_mode;
+}
+
+// As the window's calculate: the mode stored, the run made (its data file
+// is "temp.dat" in the page's memory), the summary kept for the page.
+EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
+{
+    SimulationSettings.intervention_mode = mode;
+    last_summary = start_run_summary(SimulationSettings.time_step);
+    return run_simulation(mode, RunOutput{RUN_DATA_FILE_NAME, nullptr, add_to_run_summary,
+                                          &last_summary});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_summary_json()
+{
+    text_result = summary_json(last_summary, SimulationSettings.intervention_mode);
+    return text_result.c_str();
+}
+
+// The dialog's texts as it opens: "id<TAB>text" lines.
+EMSCRIPTEN_KEEPALIVE const char* web_fill(int dialog)
+{
+    text_result.clear();
+    if (const DialogLogic* logic = dialog_logic(dialog)) {
+        ControlTextMap controls;
+        logic->fill(controls);
+        for (const auto& [id, text] : controls.texts) {
+            text_result += std::to_string(id) + "\t" + text + "\n";
+        }
+    }
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_clear_entries()
+{
+    entries.clear();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_add_entry(int control_id, const char* text)
+{
+    entries.push_back(TypedEntry{control_id, text});
+}
+
+// OK on the dialog with the entries given: 1 when accepted (the settings
+// are stored, corrections applied), 0 when refused (nothing stored).
+EMSCRIPTEN_KEEPALIVE int web_accept(int dialog)
+{
+    const DialogLogic* logic = dialog_logic(dialog);
+    if (logic == nullptr) {
+        return 0;
+    }
+    last_verdict = enter_in_dialog(*logic, entries);
+    return last_verdict.accepted ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_refused_control()
+{
+    return last_verdict.refused_control;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_refusal_rule()
+{
+    return last_verdict.rule;
+}
+
+// The page into a width x height canvas (device pixels); default_font is
+// the cell height of the title block's font in device pixels.
+EMSCRIPTEN_KEEPALIVE void web_draw(int width, int height, int default_font)
+{
+    CanvasSurface surface(default_font);
+    draw_page(nullptr, surface, 0, 0, width, height);
+    surface.finish();
+}
+
+// For the page's picture tests: a table value, and where the chart puts it.
+EMSCRIPTEN_KEEPALIVE double web_table_value(int row, int k)
+{
+    return row >= 0 && row < MAX_STEP_COUNT ? state_value(ResultTable[row], k) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_step_count()
+{
+    return SimulationSettings.step_count;
+}
+
+}  // extern "C"
+
+int main()
+{
+    web_start();
+    return 0;
+}
