@@ -6,6 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" bench
+"$root/scripts/install-deps.sh" web
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench --target valdoric_benchmarks valdoric-cli
 "$root/scripts/build.sh" >/dev/null
@@ -26,6 +27,13 @@ echo "40000-step run with its file / (run without a file + writing the composed 
 
 echo "== valdoric-cli as whole processes"
 "$root/bench/cli_bench.sh" "$root/build/bench/valdoric-cli"
+
+echo "== the web page in headless Chromium"
+"$root/scripts/build-web.sh" >/dev/null
+(cd web/tests && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node web/tests/bench.mjs build/web/page | tee "$out/web.txt"
+wasm_ms=$(sed -n 's/^wasm: run_simulation, 40000 steps with its data file: \([0-9.]*\) ms/\1/p' "$out/web.txt")
+echo "40000-step run with its file, wasm / native: $(echo "scale=2; $wasm_ms * 1000 / $with_file" | bc -l)"
 
 echo "== under Wine"
 start_private_xvfb 121
