@@ -1,6 +1,8 @@
 #include "engine/number_text.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +30,13 @@ void format_shortest(char* text, int capacity, double value)
         }
     }
     reads_back(text, capacity, low, value);
+    // Whole numbers below 1e17 read better without an exponent: 200, not
+    // 2e+02. One more digit per place keeps the value, as above.
+    const char* e = std::strchr(text, 'e');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : -1;
+    if (exponent >= low && exponent < 17) {
+        reads_back(text, capacity, exponent + 1, value);
+    }
 }
 
 std::string shortest_text(double value)

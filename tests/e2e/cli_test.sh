@@ -75,8 +75,12 @@ type_into ctrl+i "One-time intervention" 231=0.6 232=20 233=50
 same_as_cli "on-threshold below the off-threshold" --r0 3.14159 --t-max 100.9 \
     --initial 2.5,0.5,0 --intermittent 0.6,20,50
 
+# Reopened, the dialog shows R_0 as "  3.14", and OK stores what it shows.
+type_into ctrl+m "Change Parameter0" 208=3000 213=7
+same_as_cli "a redisplayed R_0" --r0 3.14 --t-max 3000 --initial 2.5,0.5,7 --intermittent 0.6,20,50
+
 type_into ctrl+m "Change Parameter0" 208=20000.5 213=99999
-same_as_cli "T_max beyond the cap, R(0) beyond the population" --r0 3.14159 --t-max 20000.5 \
+same_as_cli "T_max beyond the cap, R(0) beyond the population" --r0 3.14 --t-max 20000.5 \
     --initial 2.5,0.5,99999 --intermittent 0.6,20,50
 
 keys ctrl+x

@@ -121,9 +121,19 @@ function firstDifference(a, b) {
   await typeIntoDialog(page, "Control+i", 2, { 231: "0.6", 232: "20", 233: "50" });
   await sameAsNative(page, "on-threshold below the off-threshold", [...main, "--intermittent", "0.6,20,50"]);
 
+  // Reopened, the main dialog shows R_0 as "  3.14", and OK stores what it shows.
   await typeIntoDialog(page, "Control+m", 0, { 208: "20000.5", 213: "99999" });
   const last = await sameAsNative(page, "T_max beyond the cap, R(0) beyond the population",
-    ["--r0", "3.14159", "--t-max", "20000.5", "--initial", "2.5,0.5,99999", "--intermittent", "0.6,20,50"]);
+    ["--r0", "3.14", "--t-max", "20000.5", "--initial", "2.5,0.5,99999", "--intermittent", "0.6,20,50"]);
+
+  // Every figure in its shortest exact form: the same doubles, bit for bit.
+  await typeIntoDialog(page, "Control+m", 0, { 208: "3000", 213: "0" });
+  const webFigures = await page.evaluate(() => Module.ccall("web_summary_json", "string", [], []));
+  const nativeFigures = execFileSync(cli, ["run", "--r0", "3.14", "--t-max", "3000", "--initial",
+    "2.5,0.5,0", "--intermittent", "0.6,20,50", "--json"], { encoding: "utf8" });
+  check(webFigures === nativeFigures, "the summary's doubles are the native build's, bit for bit",
+        `${webFigures} / ${nativeFigures}`);
+    await typeIntoDialog(page, "Control+m", 0, { 208: "20000.5", 213: "99999" });
 
   // --- refused entries keep the form open and change nothing ---
   before = await keyCommand(page, "Control+m");
