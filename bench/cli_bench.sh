@@ -4,7 +4,7 @@
 # gnuplot drawing the same data file to an 800x600 PNG. Medians of 5 runs.
 # Usage: cli_bench.sh CLI_PROGRAM
 set -eu
-cli=$1
+cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
