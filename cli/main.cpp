@@ -203,8 +203,8 @@ void sweep_command(const CLI::App& command, const ScenarioOptions& scenario_opti
 {
     SweepRequest request;
     request.base = build_scenario(command, scenario_options);
-    for (const std::string& spec : o.vary) {
-        request.axes.push_back(parse_vary(spec));
+    for (const std::string& vary : o.vary) {
+        request.axes.push_back(parse_vary(vary));
         const SweepAxis& axis = request.axes.back();
         for (std::size_t a = 0; a + 1 < request.axes.size(); ++a) {
             if (request.axes[a].key == axis.key) {

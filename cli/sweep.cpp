@@ -76,22 +76,22 @@ void show_progress(long long done, long long total)
 
 }  // namespace
 
-SweepAxis parse_vary(const std::string& spec)
+SweepAxis parse_vary(const std::string& text)
 {
-    const std::string origin = "--vary " + spec;
-    const std::string::size_type equals = spec.find('=');
+    const std::string origin = "--vary " + text;
+    const std::string::size_type equals = text.find('=');
     if (equals == std::string::npos) {
         refuse(origin + ": expects KEY=START:STOP:STEP");
     }
     SweepAxis axis;
-    axis.key = spec.substr(0, equals);
+    axis.key = text.substr(0, equals);
     axis.origin = origin;
     const ScenarioKey* key = find_scenario_key(axis.key);
     if (key == nullptr || axis.key.rfind("axis.", 0) == 0) {
         refuse(origin + ": \"" + axis.key + "\" is not a setting a sweep can vary "
                "(see --help for the keys)");
     }
-    const std::string range = spec.substr(equals + 1);
+    const std::string range = text.substr(equals + 1);
     const std::string::size_type colon1 = range.find(':');
     const std::string::size_type colon2 =
         colon1 == std::string::npos ? colon1 : range.find(':', colon1 + 1);
@@ -112,19 +112,19 @@ SweepAxis parse_vary(const std::string& spec)
     }
     for (long long k = 0; k <= static_cast<long long>(steps); ++k) {
         // Typed as a person would type the value: 0.1 * 3 is "0.3".
-        char text[40];
-        std::snprintf(text, sizeof text, "%.15g", start + static_cast<double>(k) * step);
-        axis.texts.emplace_back(text);
+        char typed[40];
+        std::snprintf(typed, sizeof typed, "%.15g", start + static_cast<double>(k) * step);
+        axis.texts.emplace_back(typed);
     }
     return axis;
 }
 
-void parse_shard(const std::string& spec, int& index, int& count)
+void parse_shard(const std::string& text, int& index, int& count)
 {
     int k = 0, n = 0;
     char end = 0;
-    if (std::sscanf(spec.c_str(), "%d/%d%c", &k, &n, &end) != 2 || n < 1 || k < 1 || k > n) {
-        refuse("--shard " + spec + ": expects K/N with 1 <= K <= N");
+    if (std::sscanf(text.c_str(), "%d/%d%c", &k, &n, &end) != 2 || n < 1 || k < 1 || k > n) {
+        refuse("--shard " + text + ": expects K/N with 1 <= K <= N");
     }
     index = k - 1;
     count = n;

@@ -19,10 +19,10 @@ struct SweepAxis {
 
 // Reads "KEY=START:STOP:STEP": START, START + STEP, ... up to STOP
 // (included when the steps meet it). Throws CliError when malformed.
-SweepAxis parse_vary(const std::string& spec);
+SweepAxis parse_vary(const std::string& text);
 
 // Reads "K/N" with 1 <= K <= N into a zero-based slice index and a count.
-void parse_shard(const std::string& spec, int& index, int& count);
+void parse_shard(const std::string& text, int& index, int& count);
 
 struct SweepRequest {
     Scenario base;
