@@ -66,16 +66,11 @@ SurfaceObject GdiSurface::select_object(SurfaceObject object)
 {
     // Pens are only noted: the gathered lines are drawn with the pen of
     // their colour when they are handed to the context.
-    if (const Pen* pen = find_pen(object)) {
+    const Pen* pen = find_pen(object);
+    if (pen != nullptr || object == context_pen_) {
         SurfaceObject previous = current_pen_;
         current_pen_ = object;
-        current_colour_ = pen->colour;
-        return previous;
-    }
-    if (object == context_pen_) {
-        SurfaceObject previous = current_pen_;
-        current_pen_ = object;
-        current_colour_ = CONTEXT_PEN;
+        current_colour_ = pen != nullptr ? pen->colour : CONTEXT_PEN;
         return previous;
     }
     return SelectObject(dc_, static_cast<HGDIOBJ>(object));

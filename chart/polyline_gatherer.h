@@ -39,8 +39,6 @@ public:
         points_.clear();
     }
 
-    bool empty() const { return points_.empty(); }
-
 private:
     bool continues(ChartPoint from, Colour colour) const
     {

@@ -204,18 +204,7 @@ void sweep_command(const CLI::App& command, const ScenarioOptions& scenario_opti
     SweepRequest request;
     request.base = build_scenario(command, scenario_options);
     for (const std::string& vary : o.vary) {
-        request.axes.push_back(parse_vary(vary));
-        const SweepAxis& axis = request.axes.back();
-        for (std::size_t a = 0; a + 1 < request.axes.size(); ++a) {
-            if (request.axes[a].key == axis.key) {
-                throw CliError(EXIT_USAGE, axis.origin + ": " + axis.key + " is varied twice");
-            }
-        }
-        if (axis.key.rfind("one_time.", 0) == 0) {
-            set_intervention(request.base, MODE_ONE_TIME, axis.origin);
-        } else if (axis.key.rfind("intermittent.", 0) == 0) {
-            set_intervention(request.base, MODE_INTERMITTENT, axis.origin);
-        }
+        add_sweep_axis(request, vary);
     }
     parse_shard(o.shard, request.shard_index, request.shard_count);
     const unsigned cores = std::thread::hardware_concurrency();

@@ -51,17 +51,8 @@ Scenario combination_scenario(const SweepRequest& request, long long combination
         const std::string& text = axis.texts[static_cast<std::size_t>(combination % count)];
         combination /= count;
         scenario.texts[axis.key] = ScenarioText{text, axis.origin};
-        const InterventionMode mode = mode_of_key(axis.key);
-        if (mode != MODE_NONE) {
-            scenario.mode = mode;
-        }
     }
     return scenario;
-}
-
-InterventionMode sweep_mode(const SweepRequest& request)
-{
-    return combination_scenario(request, 0).mode;
 }
 
 void show_progress(long long done, long long total)
@@ -74,8 +65,8 @@ void show_progress(long long done, long long total)
     std::fflush(stderr);
 }
 
-}  // namespace
-
+// Reads "KEY=START:STOP:STEP": START, START + STEP, ... up to STOP
+// (included when the steps meet it).
 SweepAxis parse_vary(const std::string& text)
 {
     const std::string origin = "--vary " + text;
@@ -119,6 +110,24 @@ SweepAxis parse_vary(const std::string& text)
     return axis;
 }
 
+}  // namespace
+
+void add_sweep_axis(SweepRequest& request, const std::string& text)
+{
+    SweepAxis axis = parse_vary(text);
+    for (const SweepAxis& earlier : request.axes) {
+        if (earlier.key == axis.key) {
+            refuse(axis.origin + ": " + axis.key + " is varied twice");
+        }
+    }
+    // Varying an intervention's setting asks for that intervention.
+    const InterventionMode mode = mode_of_key(axis.key);
+    if (mode != MODE_NONE) {
+        set_intervention(request.base, mode, axis.origin);
+    }
+    request.axes.push_back(axis);
+}
+
 void parse_shard(const std::string& text, int& index, int& count)
 {
     int k = 0, n = 0;
@@ -145,7 +154,7 @@ std::string sweep_header(const SweepRequest& request)
     for (const SweepAxis& axis : request.axes) {
         header += axis.key + ",";
     }
-    const SummaryFigures names = summary_figures(RunSummary{}, sweep_mode(request));
+    const SummaryFigures names = summary_figures(RunSummary{}, request.base.mode);
     for (std::size_t n = 0; n < names.size(); ++n) {
         header += (n > 0 ? "," : "") + names[n].first;
     }
@@ -179,9 +188,6 @@ void run_sweep(const SweepRequest& request, std::FILE* out)
         for (const std::string& text : axis.texts) {
             Scenario single = request.base;
             single.texts[axis.key] = ScenarioText{text, axis.origin + ": value"};
-            if (mode_of_key(axis.key) != MODE_NONE) {
-                set_intervention(single, mode_of_key(axis.key), axis.origin);
-            }
             apply_scenario(single);
         }
     }

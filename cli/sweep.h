@@ -17,9 +17,6 @@ struct SweepAxis {
     std::string origin;  // the --vary option, for messages
 };
 
-// Reads "KEY=START:STOP:STEP": START, START + STEP, ... up to STOP
-// (included when the steps meet it). Throws CliError when malformed.
-SweepAxis parse_vary(const std::string& text);
 
 // Reads "K/N" with 1 <= K <= N into a zero-based slice index and a count.
 void parse_shard(const std::string& text, int& index, int& count);
@@ -32,6 +29,13 @@ struct SweepRequest {
     int threads = 1;
     bool progress = false;  // a progress bar on standard error
 };
+
+// Adds the setting that a --vary text ("KEY=START:STOP:STEP") varies:
+// START, START + STEP, ... up to STOP (included when the steps meet it). A
+// varied intervention setting gives the base scenario that intervention.
+// Throws CliError when the text is malformed, the key is varied twice or
+// the intervention conflicts with the base's.
+void add_sweep_axis(SweepRequest& request, const std::string& text);
 
 // Checks every varied value against the base scenario, then writes the
 // header and the shard's rows to out. Throws CliError on a refused value.

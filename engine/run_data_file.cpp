@@ -102,11 +102,10 @@ char* append_non_finite(char* out, double value)
     const char* text = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
                                          : (value < 0 ? "-inf" : "inf");
     const std::size_t length = std::strlen(text);
-    for (std::size_t pad = length; pad < 9; ++pad) {
-        *out++ = ' ';
-    }
-    std::memcpy(out, text, length);
-    return out + length;
+    Field field;
+    char* begin = field.end() - length;
+    std::memcpy(begin, text, length);
+    return append_right_aligned<9>(out, field, begin);
 }
 
 // Appends value as "%9.2f" does, or returns null when that is not certain.
