@@ -13,7 +13,8 @@
 #include "cli/chart_file.h"
 #include "cli/cli_error.h"
 #include "cli/output_file.h"
-#include "cli/scenario.h"
+#include "cli/scenario_options.h"
+#include "scenario/scenario_file.h"
 #include "engine/run_summary_text.h"
 #include "cli/sweep.h"
 #include "chart/chart_drawing.h"
@@ -21,110 +22,8 @@
 
 namespace {
 
-// The settings of one scenario, as typed on the command line.
-struct ScenarioOptions {
-    std::string file;
-    std::string r0, latent, infectious, t_max, initial, intermittent, axis;
-    std::vector<std::string> one_time;
-};
-
-void add_scenario_options(CLI::App& command, ScenarioOptions& o)
-{
-    command.add_option("--scenario", o.file,
-                       "Scenario file (TOML) with the same settings; options given here "
-                       "take precedence")
-        ->type_name("FILE.toml");
-    command.add_option("--r0", o.r0, "Basic reproduction number R_0 (default 2.5)")
-        ->type_name("X");
-    command.add_option("--latent", o.latent, "Latent period in days (default 4.6)")
-        ->type_name("DAYS");
-    command.add_option("--infectious", o.infectious, "Infectious period in days (default 5)")
-        ->type_name("DAYS");
-    command.add_option("--t-max", o.t_max,
-                       "Simulated span T_max in days: whole days of 0.25-day steps, at most "
-                       "10000 (default 200)")
-        ->type_name("DAYS");
-    command.add_option("--initial", o.initial,
-                       "E(0),I(0),R(0) in persons per 100K; S(0) is the rest of 100000 "
-                       "(default 1,0,0)")
-        ->type_name("E,I,R");
-    command.add_option("--one-time", o.one_time,
-                       "One-time intervention window: reduction (fraction), from and to "
-                       "(days); repeat for windows 2 and 3 (defaults 0.8,10,70 and 0,70,70 "
-                       "and 0,70,70)")
-        ->type_name("R,FROM,TO")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    command.add_option("--intermittent", o.intermittent,
-                       "Intermittent intervention: reduction (fraction), on- and off-threshold "
-                       "of I in persons per 100K (default 0.8,350,50)")
-        ->type_name("R,ON,OFF");
-    command.add_option("--axis", o.axis,
-                       "Chart axes: days from XMIN to XMAX, persons per 100K from YMIN to YMAX "
-                       "(default 0,200,0,1000)")
-        ->type_name("XMIN,XMAX,YMIN,YMAX");
-}
-
-void add_text(Scenario& scenario, const char* key, const std::string& option,
-              const std::string& text)
-{
-    scenario.texts[key] = ScenarioText{text, option};
-}
-
-Scenario build_scenario(const CLI::App& command, const ScenarioOptions& o)
-{
-    Scenario scenario;
-    if (command.count("--scenario") > 0) {
-        scenario = load_scenario_file(o.file);
-    }
-    const bool one_time = command.count("--one-time") > 0;
-    const bool intermittent = command.count("--intermittent") > 0;
-    if (one_time && intermittent) {
-        throw CliError(EXIT_USAGE,
-                       "--one-time and --intermittent: choose one intervention, not both");
-    }
-    if (command.count("--r0") > 0) add_text(scenario, "r0", "--r0", o.r0);
-    if (command.count("--latent") > 0) add_text(scenario, "latent", "--latent", o.latent);
-    if (command.count("--infectious") > 0) {
-        add_text(scenario, "infectious", "--infectious", o.infectious);
-    }
-    if (command.count("--t-max") > 0) add_text(scenario, "t_max", "--t-max", o.t_max);
-    if (command.count("--initial") > 0) {
-        add_option_list(scenario, "--initial", o.initial, {"initial.E", "initial.I", "initial.R"},
-                        {"E(0)", "I(0)", "R(0)"});
-    }
-    if (one_time || intermittent) {
-        clear_intervention(scenario);  // the command line's replaces the file's
-    }
-    if (one_time) {
-        if (o.one_time.size() > ONE_TIME_WINDOW_COUNT) {
-            throw CliError(EXIT_USAGE, "--one-time: given " + std::to_string(o.one_time.size()) +
-                                           " times, but there are at most 3 windows");
-        }
-        set_intervention(scenario, MODE_ONE_TIME, "--one-time");
-        for (std::size_t k = 0; k < o.one_time.size(); ++k) {
-            const std::string window = "one_time." + std::to_string(k + 1);
-            add_option_list(scenario, "--one-time", o.one_time[k],
-                            {window + ".reduction", window + ".from", window + ".to"},
-                            {"R", "FROM", "TO"});
-        }
-    }
-    if (intermittent) {
-        set_intervention(scenario, MODE_INTERMITTENT, "--intermittent");
-        add_option_list(scenario, "--intermittent", o.intermittent,
-                        {"intermittent.reduction", "intermittent.on", "intermittent.off"},
-                        {"R", "ON", "OFF"});
-    }
-    if (command.count("--axis") > 0) {
-        add_option_list(scenario, "--axis", o.axis,
-                        {"axis.x_min", "axis.x_max", "axis.y_min", "axis.y_max"},
-                        {"XMIN", "XMAX", "YMIN", "YMAX"});
-    }
-    return scenario;
-}
-
 struct RunOptions {
-    std::string data, chart, size = "800x600";
+    std::string data, chart, size = "800x600", save_scenario;
     bool summary = false;
     bool json = false;
 };
@@ -158,6 +57,25 @@ void write_data_file(const std::string& target, RunSummary& summary)
     output.commit();
 }
 
+// The scenario as it was run: the settings after the dialogs' corrections.
+void save_scenario_file(const std::string& target, const Scenario& scenario)
+{
+    const std::string text = write_scenario(SimulationSettings, scenario.mode, scenario.name,
+                                            scenario.description);
+    OutputFile output(target);
+    std::FILE* file = std::fopen(output.path().c_str(), "w");
+    if (file == nullptr) {
+        output_failed("scenario file", target, std::strerror(errno));
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                         std::fflush(file) == 0;
+    const int saved_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        output_failed("scenario file", target, std::strerror(written ? errno : saved_errno));
+    }
+    output.commit();
+}
+
 void run_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                  const RunOptions& o)
 {
@@ -186,6 +104,9 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     }
     if (o.json) {
         std::fputs(summary_json(summary, scenario.mode).c_str(), stdout);
+    }
+    if (!o.save_scenario.empty()) {
+        save_scenario_file(o.save_scenario, scenario);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         output_failed("output", "to standard output", std::strerror(errno));
@@ -237,20 +158,6 @@ void sweep_command(const CLI::App& command, const ScenarioOptions& scenario_opti
     output.commit();
 }
 
-std::string keys_help()
-{
-    std::string text = "\nKeys of a scenario file and of --vary (values as numbers or texts):\n";
-    for (const ScenarioKey& key : scenario_keys()) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-24s %s\n", key.key, key.meaning);
-        text += line;
-    }
-    return text +
-           "In a scenario file: r0, latent, infectious, t_max; initial = { E, I, R };\n"
-           "one_time = [ { reduction, from, to }, ... ] (up to 3); intermittent = { reduction,\n"
-           "on, off }; axis = { x_min, x_max, y_min, y_max }. The axis cannot be varied.\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -261,7 +168,7 @@ int main(int argc, char** argv)
     app.name("valdoric-cli");
     app.set_version_flag("--version", "valdoric-cli " VALDORIC_VERSION);
     app.require_subcommand(1);
-    app.footer(keys_help());
+    app.footer(scenario_keys_help());
 
     ScenarioOptions run_scenario;
     RunOptions run_options;
@@ -282,6 +189,10 @@ int main(int argc, char** argv)
                   "Print the summary figures as a table (the default when nothing else is "
                   "asked for)");
     run->add_flag("--json", run_options.json, "Print the summary figures as one JSON object");
+    run->add_option("--save-scenario", run_options.save_scenario,
+                    "Write the scenario that was run, as the dialogs stored it, to a scenario "
+                    "file")
+        ->type_name("FILE.toml");
 
     ScenarioOptions sweep_scenario;
     SweepOptions sweep_options;
@@ -335,6 +246,9 @@ int main(int argc, char** argv)
     } catch (const CliError& error) {
         std::fprintf(stderr, "valdoric-cli: %s\n", error.what());
         return error.status();
+    } catch (const ScenarioError& error) {
+        std::fprintf(stderr, "valdoric-cli: %s\n", error.what());
+        return EXIT_USAGE;
     }
     return 0;
 }

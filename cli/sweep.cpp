@@ -12,6 +12,7 @@
 #include "engine/run_summary_text.h"
 #include "dialogs/dialog_pattern.h"
 #include "engine/run_summary.h"
+#include "scenario/settings_table.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ bool read_number(const std::string& text, double& value)
     return !text.empty() &&
            decimal_number_length(text.c_str()) == static_cast<int>(text.size()) &&
            parse_decimal(text.c_str(), value);
-}
-
-InterventionMode mode_of_key(const std::string& key)
-{
-    if (key.rfind("one_time.", 0) == 0) {
-        return MODE_ONE_TIME;
-    }
-    if (key.rfind("intermittent.", 0) == 0) {
-        return MODE_INTERMITTENT;
-    }
-    return MODE_NONE;
 }
 
 // The base scenario with one combination's texts typed over it.
@@ -77,8 +67,8 @@ SweepAxis parse_vary(const std::string& text)
     SweepAxis axis;
     axis.key = text.substr(0, equals);
     axis.origin = origin;
-    const ScenarioKey* key = find_scenario_key(axis.key);
-    if (key == nullptr || axis.key.rfind("axis.", 0) == 0) {
+    const SettingRow* row = find_setting(axis.key);
+    if (row == nullptr || row->chart_only) {
         refuse(origin + ": \"" + axis.key + "\" is not a setting a sweep can vary "
                "(see --help for the keys)");
     }
@@ -121,7 +111,7 @@ void add_sweep_axis(SweepRequest& request, const std::string& text)
         }
     }
     // Varying an intervention's setting asks for that intervention.
-    const InterventionMode mode = mode_of_key(axis.key);
+    const InterventionMode mode = find_setting(axis.key)->intervention;
     if (mode != MODE_NONE) {
         set_intervention(request.base, mode, axis.origin);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/scenario.h"
+#include "scenario/scenario.h"
 
 // One varied setting: the texts typed for it, in sweep order.
 struct SweepAxis {

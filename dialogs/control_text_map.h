@@ -25,6 +25,14 @@ public:
 
     void end_dialog(int result) override { ended_with = result; }
 
+    void note_refusal(int control_id, const char* rule) override
+    {
+        refused_control = control_id;
+        refusal_rule = rule;
+    }
+
     std::map<int, std::string> texts;
     int ended_with = -1;  // -1: still open
+    int refused_control = 0;
+    const char* refusal_rule = nullptr;
 };

@@ -12,4 +12,11 @@ public:
     // characters were copied (0 for an empty control).
     virtual int get_text(int control_id, char* buffer, int capacity) = 0;
     virtual void end_dialog(int result) = 0;
+    // Told by the dialog's accept logic which entry it refused and why, for
+    // front ends that show the reason; a dialog window ignores it.
+    virtual void note_refusal(int control_id, const char* rule)
+    {
+        (void)control_id;
+        (void)rule;
+    }
 };

@@ -121,7 +121,12 @@ bool read_value(ControlTextStore& controls, int control_id, double& value)
 {
     char text[DIALOG_TEXT_BUFFER_SIZE];
     if (controls.get_text(control_id, text, DIALOG_TEXT_BUFFER_SIZE) == 0) {
+        controls.note_refusal(control_id, "an entry must not be empty");
         return false;
     }
-    return parse_decimal(text, value);
+    if (!parse_decimal(text, value)) {
+        controls.note_refusal(control_id, "an entry must begin with a finite decimal number");
+        return false;
+    }
+    return true;
 }

@@ -43,6 +43,7 @@ int decimal_number_length(const char* text);
 // numbers. False when there is none or it is not finite.
 bool parse_decimal(const char* text, double& value);
 
-// Reads a control by parse_decimal: false when it is empty or holds no
-// usable number. Only the first 63 characters are read.
+// Reads a control by parse_decimal: false (and the reason noted with the
+// controls) when it is empty or holds no usable number. Only the first 63
+// characters are read.
 bool read_value(ControlTextStore& controls, int control_id, double& value);

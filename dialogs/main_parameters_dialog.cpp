@@ -23,6 +23,9 @@ int step_count_for_span(double t_max, double time_step)
 
 namespace {
 
+const char* const PERIOD_RULE = "a period must not be zero, nor so small that 1/period overflows";
+const char* const COMPARTMENT_RULE = "E(0), I(0) and R(0) must not be negative";
+
 // A period shorter than 0.005 days would show as 0.00, and OK would then
 // refuse the dialog's own display as a zero period: such a period is shown
 // in its shortest exact form instead.
@@ -88,9 +91,22 @@ bool accept(ControlTextStore& controls)
     }
     // Negative compartments make no population; a period of zero, or one so
     // small that its reciprocal overflows, makes no rate.
-    if (!(initial.E >= 0) || !(initial.I >= 0) || !(initial.R >= 0) ||
-        !usable_period(entered.latent_period) || !usable_period(entered.infectious_period)) {
-        return false;
+    const struct {
+        int control_id;
+        bool refused;
+        const char* rule;
+    } checks[] = {
+        {IDC_LATENT_PERIOD, !usable_period(entered.latent_period), PERIOD_RULE},
+        {IDC_INFECTIOUS_PERIOD, !usable_period(entered.infectious_period), PERIOD_RULE},
+        {IDC_E_INITIAL, !(initial.E >= 0), COMPARTMENT_RULE},
+        {IDC_I_INITIAL, !(initial.I >= 0), COMPARTMENT_RULE},
+        {IDC_R_INITIAL, !(initial.R >= 0), COMPARTMENT_RULE},
+    };
+    for (const auto& check : checks) {
+        if (check.refused) {
+            controls.note_refusal(check.control_id, check.rule);
+            return false;
+        }
     }
     controls.end_dialog(DIALOG_RESULT_OK);
     derive_susceptibles(initial);

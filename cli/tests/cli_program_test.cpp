@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/settings_table.h"
 #include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,85 @@ TEST_F(CliProgram, ScenarioFileGivesTheSameFileAsOptionsAndOptionsWin)
     EXPECT_EQ(lines_of(read_file_bytes("replaced.dat"))[1],
               "% Intermittent intervention: Reduction =50.000%,  On-threshold =300.00,  "
               "Off-threshold = 40.00");
+}
+
+// A saved scenario runs to the very same data file, after whatever the
+// dialogs corrected.
+TEST_F(CliProgram, ASavedScenarioRunsToTheSameDataFile)
+{
+    const char* const cases[] = {
+        "",
+        "--one-time 0.8,10,70",
+        "--intermittent 0.8,350,50",
+        "--one-time 0.5,30,20 --one-time 0.3,10,40 --one-time 0.2,35,50",
+        "--intermittent 0.6,20,50 --t-max 30",
+        "--t-max 100.9 --initial 2.5,0.5,0",
+        "--t-max 20000.5",
+        "--r0 2.456 --latent 3.333",
+        "--initial 2.5,0.5,99999 --r0 3.14",
+        "--axis 10,90,-5,500 --intermittent 0.25,1e-3,0",
+    };
+    for (const char* arguments : cases) {
+        ASSERT_EQ(cli(std::string("run ") + arguments + " --data first.dat --save-scenario s.toml")
+                      .status,
+                  0)
+            << arguments;
+        const Outcome again = cli("run --scenario s.toml --data again.dat --save-scenario t.toml");
+        ASSERT_EQ(again.status, 0) << arguments << ": " << again.err;
+        EXPECT_EQ(read_file_bytes("again.dat"), read_file_bytes("first.dat")) << arguments;
+        EXPECT_EQ(read_file_bytes("t.toml"), read_file_bytes("s.toml")) << arguments;
+    }
+    // The file as it was run: the windows in order, T_max in whole steps.
+    ASSERT_EQ(cli("run --one-time 0.5,30,20 --t-max 100.9 --r0 2.456 --save-scenario s.toml").status, 0);
+    const std::string saved = read_file_bytes("s.toml");
+    EXPECT_NE(saved.find("r0 = 2.456\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("t_max = 100\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[[one_time]]\nreduction = 0.5\nfrom = 30\nto = 30\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("[intermittent]"), std::string::npos) << saved;
+
+    // From standard input, the same.
+    const Outcome piped = cli("run --scenario - --data piped.dat < s.toml");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ASSERT_EQ(cli("run --scenario s.toml --data file.dat").status, 0);
+    EXPECT_EQ(read_file_bytes("piped.dat"), read_file_bytes("file.dat"));
+}
+
+TEST_F(CliProgram, ScenarioFilesThatCannotBeUsedAreRefused)
+{
+    fs::create_directory("folder.toml");
+    write_text("empty-list.toml", "one_time = []\n");
+    write_text("newer.toml", "format = 2\n");
+    const struct { const char* arguments; const char* message; } cases[] = {
+        {"run --scenario folder.toml", "folder.toml: is a folder"},
+        {"run --scenario empty-list.toml", "empty-list.toml:1: one_time: an empty list"},
+        {"run --scenario newer.toml", "newer.toml:1: format: 2 is a newer scenario format"},
+        {"run --scenario missing.toml", "missing.toml: cannot be read: No such file"},
+        {"run --scenario - < folder.toml", "--scenario -: cannot be read: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(std::string(c.arguments) + " --data out.dat --save-scenario out.toml");
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        EXPECT_FALSE(fs::exists("out.dat")) << c.arguments;
+        EXPECT_FALSE(fs::exists("out.toml")) << c.arguments;
+    }
+}
+
+// Every setting of the table has its option, and --help gives its default.
+TEST_F(CliProgram, EverySettingHasAnOptionWithItsDefaultInTheHelp)
+{
+    const Outcome help = cli("--help");
+    ASSERT_EQ(help.status, 0);
+    for (const SettingRow& row : setting_rows()) {
+        const std::string::size_type option = help.out.find(std::string(row.option) + " ");
+        EXPECT_NE(option, std::string::npos) << row.key;
+        const std::string key_line = std::string("  ") + row.key;
+        const std::string::size_type at = help.out.find(key_line + " ");
+        ASSERT_NE(at, std::string::npos) << row.key;
+        const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+        EXPECT_NE(line.find("(default " + default_text(row) + ")"), std::string::npos) << line;
+    }
 }
 
 TEST_F(CliProgram, SummaryAgreesWithTheDataFile)

@@ -1,0 +1,33 @@
+// The scenario options of the run and sweep commands, made from the table of
+// settings: --scenario FILE.toml and one option per option row (--r0,
+// --initial E,I,R, --one-time R,FROM,TO repeated, ...). The command line's
+// values are typed over the file's; an intervention given here replaces the
+// file's.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scenario/scenario.h"
+
+struct ScenarioOptions {
+    std::string file;
+    std::map<std::string, std::vector<std::string>> values;  // by option
+};
+
+void add_scenario_options(CLI::App& command, ScenarioOptions& options);
+
+// Reads the file (- for standard input) and types the options over it.
+// Throws CliError (EXIT_USAGE) on a file that cannot be read or on a
+// malformed option; ScenarioError on a refused scenario file.
+Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options);
+
+// Reads a scenario file by path, - for standard input. Throws CliError when
+// it is a folder or cannot be read, ScenarioError when it is refused.
+Scenario load_scenario_file(const std::string& path);
+
+// The keys of a scenario file and of --vary, for --help.
+std::string scenario_keys_help();

@@ -1,0 +1,280 @@
+#include "scenario/scenario_file.h"
+
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "engine/number_text.h"
+#include "scenario/settings_table.h"
+
+namespace {
+
+bool starts_with(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when some key lies under prefix ("initial" for "initial.E").
+bool is_group(const std::string& prefix)
+{
+    for (const SettingRow& row : setting_rows()) {
+        if (starts_with(row.key, prefix + ".")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number of elements an array of tables may have ("one_time": 3).
+int array_capacity(const std::string& prefix)
+{
+    int count = 0;
+    while (is_group(prefix + "." + std::to_string(count + 1))) {
+        ++count;
+    }
+    return count;
+}
+
+class ScenarioReader {
+public:
+    ScenarioReader(Scenario& scenario, const std::string& source)
+        : scenario_(scenario), source_(source)
+    {
+    }
+
+    [[noreturn]] void refuse(const toml::node& node, const std::string& key,
+                             const std::string& why) const
+    {
+        throw ScenarioError(origin(node, key) + ": " + why);
+    }
+
+    std::string origin(const toml::node& node, const std::string& key) const
+    {
+        std::ostringstream text;
+        text << source_;
+        if (node.source().begin.line > 0) {
+            text << ":" << node.source().begin.line;
+        }
+        text << ": " << key;
+        return text.str();
+    }
+
+    void add(const std::string& key, const toml::node& node)
+    {
+        if (const toml::table* table = node.as_table()) {
+            add_table(key, node, *table);
+        } else if (const toml::array* array = node.as_array()) {
+            add_array(key, node, *array);
+        } else {
+            add_value(key, node);
+        }
+    }
+
+private:
+    void add_table(const std::string& key, const toml::node& node, const toml::table& table)
+    {
+        if (array_capacity(key) > 0) {
+            refuse(node, key, "must be an array of tables ([[" + key + "]])");
+        }
+        if (!is_group(key)) {
+            refuse(node, key, find_setting(key) != nullptr ? "must be a number or a text"
+                                                           : "unknown setting");
+        }
+        for (const auto& [name, value] : table) {
+            add(key + "." + std::string(name.str()), value);
+        }
+    }
+
+    void add_array(const std::string& key, const toml::node& node, const toml::array& array)
+    {
+        const int capacity = array_capacity(key);
+        if (capacity == 0) {
+            refuse(node, key, is_group(key) || find_setting(key) != nullptr
+                                  ? "must not be an array"
+                                  : "unknown setting");
+        }
+        if (array.empty()) {
+            refuse(node, key, "an empty list: give 1 to " + std::to_string(capacity) +
+                                  " tables or leave " + key + " out");
+        }
+        if (array.size() > static_cast<std::size_t>(capacity)) {
+            refuse(node, key, "at most " + std::to_string(capacity) + " tables");
+        }
+        for (std::size_t k = 0; k < array.size(); ++k) {
+            const std::string element = key + "." + std::to_string(k + 1);
+            const toml::table* table = array.get(k)->as_table();
+            if (table == nullptr) {
+                refuse(*array.get(k), element, "must be a table");
+            }
+            for (const auto& [name, value] : *table) {
+                add(element + "." + std::string(name.str()), value);
+            }
+        }
+    }
+
+    void add_value(const std::string& key, const toml::node& node)
+    {
+        const SettingRow* row = find_setting(key);
+        if (row == nullptr) {
+            refuse(node, key, is_group(key) || array_capacity(key) > 0 ? "must be a table"
+                                                                       : "unknown setting");
+        }
+        std::string text;
+        if (const auto* typed = node.as_string()) {
+            text = typed->get();
+        } else if (const auto* whole = node.as_integer()) {
+            text = std::to_string(whole->get());
+        } else if (const auto* real = node.as_floating_point()) {
+            text = shortest_text(real->get());
+        } else {
+            refuse(node, key, "must be a number or a text");
+        }
+        if (row->intervention != MODE_NONE) {
+            set_intervention(scenario_, row->intervention, origin(node, key));
+        }
+        scenario_.texts[key] = ScenarioText{text, origin(node, key)};
+    }
+
+    Scenario& scenario_;
+    std::string source_;
+};
+
+std::string text_of(const ScenarioReader& reader, const toml::node& node, const std::string& key)
+{
+    const auto* text = node.as_string();
+    if (text == nullptr) {
+        reader.refuse(node, key, "must be a text in quotes");
+    }
+    return text->get();
+}
+
+void check_format(const ScenarioReader& reader, const toml::node& node)
+{
+    const auto* format = node.as_integer();
+    if (format == nullptr || format->get() < 1) {
+        reader.refuse(node, "format", "must be a whole number from 1");
+    }
+    if (format->get() > SCENARIO_FORMAT) {
+        reader.refuse(node, "format",
+                      std::to_string(format->get()) +
+                          " is a newer scenario format than this program reads (format " +
+                          std::to_string(SCENARIO_FORMAT) + ")");
+    }
+}
+
+}  // namespace
+
+Scenario read_scenario(const std::string& text, const std::string& source)
+{
+    if (text.size() > MAX_SCENARIO_BYTES) {
+        throw ScenarioError(source + ": a scenario file is at most " +
+                            std::to_string(MAX_SCENARIO_BYTES) + " bytes");
+    }
+    toml::table document;
+    try {
+        document = toml::parse(text, source);
+    } catch (const toml::parse_error& error) {
+        std::ostringstream message;
+        message << source;
+        if (error.source().begin.line > 0) {
+            message << ":" << error.source().begin.line << ":" << error.source().begin.column;
+        }
+        message << ": " << error.description();
+        throw ScenarioError(message.str());
+    }
+
+    Scenario scenario;
+    ScenarioReader reader(scenario, source);
+    // The format first: a newer file is refused for that, not for a key
+    // this program does not know.
+    if (const toml::node* format = document.get("format")) {
+        check_format(reader, *format);
+    }
+    for (const auto& [name, node] : document) {
+        const std::string key(name.str());
+        if (key == "format") {
+            continue;
+        }
+        if (key == "name") {
+            scenario.name = text_of(reader, node, key);
+        } else if (key == "description") {
+            scenario.description = text_of(reader, node, key);
+        } else {
+            reader.add(key, node);
+        }
+    }
+    return scenario;
+}
+
+namespace {
+
+// A number as a TOML value that reads back as the same double: the
+// shortest text, with a negative zero kept as a float.
+std::string toml_number(double value)
+{
+    if (value == 0 && std::signbit(value)) {
+        return "-0.0";
+    }
+    return shortest_text(value);
+}
+
+std::string toml_text(const std::string& text)
+{
+    std::ostringstream out;
+    out << toml::value<std::string>(text);
+    return out.str();
+}
+
+// "one_time.2.from" -> group "one_time", element "2", name "from".
+struct KeyParts {
+    std::string group, element, name;
+};
+
+KeyParts parts_of(const std::string& key)
+{
+    KeyParts parts;
+    const std::string::size_type first = key.find('.');
+    if (first == std::string::npos) {
+        parts.name = key;
+        return parts;
+    }
+    parts.group = key.substr(0, first);
+    const std::string::size_type second = key.find('.', first + 1);
+    if (second == std::string::npos) {
+        parts.name = key.substr(first + 1);
+    } else {
+        parts.element = key.substr(first + 1, second - first - 1);
+        parts.name = key.substr(second + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string write_scenario(const SimulationSettingsRecord& settings, InterventionMode mode,
+                           const std::string& name, const std::string& description)
+{
+    std::string text = "format = " + std::to_string(SCENARIO_FORMAT) + "\n";
+    if (!name.empty()) {
+        text += "name = " + toml_text(name) + "\n";
+    }
+    if (!description.empty()) {
+        text += "description = " + toml_text(description) + "\n";
+    }
+    std::string group, element;
+    for (const SettingRow& row : setting_rows()) {
+        if (row.intervention != MODE_NONE && row.intervention != mode) {
+            continue;
+        }
+        const KeyParts parts = parts_of(row.key);
+        if (parts.group != group || parts.element != element) {
+            group = parts.group;
+            element = parts.element;
+            text += element.empty() ? "\n[" + group + "]\n" : "\n[[" + group + "]]\n";
+        }
+        text += parts.name + " = " + toml_number(row.stored(settings)) + "\n";
+    }
+    return text;
+}

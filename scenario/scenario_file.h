@@ -1,0 +1,26 @@
+// The scenario file: TOML with every setting by its key, the intervention
+// in force as its table ([intermittent]) or array of windows ([[one_time]]),
+// "format = 1", and an optional name and description. The same text is
+// read and written by the command-line program and the web page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "scenario/scenario.h"
+
+constexpr int SCENARIO_FORMAT = 1;
+constexpr std::size_t MAX_SCENARIO_BYTES = 1 << 20;
+
+// Reads a scenario file's text; source names it in messages ("a.toml").
+// Throws ScenarioError on a text that is too long or not TOML, an unknown
+// key, a value of the wrong type, both interventions, an empty or too long
+// list of windows, or a newer format. The texts are not yet checked by the
+// dialogs: apply_scenario does that.
+Scenario read_scenario(const std::string& text, const std::string& source);
+
+// The scenario of the settings as they are stored: every key, each value in
+// the shortest text that reads back as the same double, the intervention of
+// mode (none for MODE_NOT_RUN), and the name and description when given.
+std::string write_scenario(const SimulationSettingsRecord& settings, InterventionMode mode,
+                           const std::string& name, const std::string& description);

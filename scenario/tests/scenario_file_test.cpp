@@ -1,0 +1,189 @@
+// The scenario file: every setting of the table is read, written and typed
+// into its dialog; a written scenario gives back the very same settings;
+// refused files name the key and change nothing; the README's table of keys
+// is the table's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/number_text.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_table.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+std::uint64_t bits_of(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+class ScenarioFile : public testing::Test {
+protected:
+    void SetUp() override { SimulationSettings = DEFAULT_SIMULATION_SETTINGS; }
+};
+
+// A value the dialogs store as typed, distinct from every default.
+double unusual_value(const SettingRow& row)
+{
+    return std::string(row.key) == "t_max" ? 123.0 : row.stored(DEFAULT_SIMULATION_SETTINGS) + 0.375;
+}
+
+TEST_F(ScenarioFile, EverySettingIsReadTypedIntoItsDialogAndWritten)
+{
+    for (const SettingRow& row : setting_rows()) {
+        const std::string key = row.key;
+        const double value = unusual_value(row);
+        // The key as a file holds it: "one_time.2.from" is from in the
+        // second [[one_time]] table.
+        std::string file;
+        const std::string::size_type dot = key.find('.');
+        if (dot == std::string::npos) {
+            file = key + " = " + shortest_text(value) + "\n";
+        } else if (row.repetition > 0) {
+            const std::string group = key.substr(0, dot);
+            for (int k = 1; k <= row.repetition; ++k) {
+                file += "[[" + group + "]]\n";
+            }
+            file += key.substr(key.rfind('.') + 1) + " = " + shortest_text(value) + "\n";
+        } else {
+            file = "[" + key.substr(0, dot) + "]\n" + key.substr(dot + 1) + " = " +
+                   shortest_text(value) + "\n";
+        }
+        const Scenario scenario = read_scenario(file, "one.toml");
+        ASSERT_EQ(scenario.texts.count(key), 1u) << file;
+        EXPECT_EQ(scenario.mode, row.intervention) << key;
+        apply_scenario(scenario);
+        EXPECT_EQ(row.stored(SimulationSettings), value) << key;
+        EXPECT_EQ(SimulationSettings.intervention_mode, row.intervention) << key;
+
+        const std::string written =
+            write_scenario(SimulationSettings, row.intervention, "", "");
+        const Scenario again = read_scenario(written, "written.toml");
+        ASSERT_EQ(again.texts.count(key), 1u) << written;
+        EXPECT_EQ(again.texts.at(key).text, shortest_text(value)) << written;
+        EXPECT_EQ(again.mode, row.intervention);
+    }
+}
+
+// Settings after arbitrary typed values and the dialogs' corrections, saved
+// and applied again: the same doubles, bit for bit.
+TEST_F(ScenarioFile, AWrittenScenarioGivesBackTheSameSettingsBitForBit)
+{
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> exponent(-8, 8);
+    for (int n = 0; n < 300; ++n) {
+        const InterventionMode mode = n % 3;
+        Scenario typed;
+        typed.mode = mode;
+        for (const SettingRow& row : setting_rows()) {
+            if (row.intervention != MODE_NONE && row.intervention != mode) {
+                continue;
+            }
+            double value = std::pow(10.0, exponent(random)) * (random() % 7 == 0 ? -1 : 1);
+            if (row.dialog == setting_rows().front().dialog && std::string(row.key) != "r0") {
+                value = std::fabs(value);  // periods and compartments the dialog takes
+            }
+            typed.texts[row.key] = ScenarioText{shortest_text(value), row.key};
+        }
+        typed.texts["initial.R"].text = n % 5 == 0 ? "-0.0" : typed.texts["initial.R"].text;
+        apply_scenario(typed);
+        const SimulationSettingsRecord first = SimulationSettings;
+
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        apply_scenario(read_scenario(write_scenario(first, mode, "n", ""), "again.toml"));
+        for (const SettingRow& row : setting_rows()) {
+            EXPECT_EQ(bits_of(row.stored(SimulationSettings)), bits_of(row.stored(first)))
+                << row.key << " of scenario " << n;
+        }
+        EXPECT_EQ(SimulationSettings.step_count, first.step_count);
+        EXPECT_EQ(bits_of(SimulationSettings.initial_state.S), bits_of(first.initial_state.S));
+    }
+}
+
+TEST_F(ScenarioFile, NameDescriptionAndFormat)
+{
+    const std::string written = write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_ONE_TIME,
+                                               "Lockdown \"A\" <script>", "two\nlines");
+    EXPECT_EQ(written.rfind("format = 1\n", 0), 0u) << written;
+    const Scenario scenario = read_scenario(written, "w.toml");
+    EXPECT_EQ(scenario.name, "Lockdown \"A\" <script>");
+    EXPECT_EQ(scenario.description, "two\nlines");
+    EXPECT_EQ(scenario.mode, MODE_ONE_TIME);
+    EXPECT_EQ(scenario.texts.size(), 7u + 9u + 4u);
+
+    // No format reads as format 1; a text value is typed as it stands.
+    const Scenario old = read_scenario("r0 = \"2.456\"\n", "old.toml");
+    EXPECT_EQ(old.texts.at("r0").text, "2.456");
+    EXPECT_EQ(old.mode, MODE_NONE);
+}
+
+TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
+{
+    const struct {
+        const char* text;
+        const char* message;  // a part of it
+    } cases[] = {
+        {"r0 = = 3\n", "bad.toml:1:"},
+        {"r0 = true\n", "bad.toml:1: r0: must be a number or a text"},
+        {"r_0 = 3\n", "bad.toml:1: r_0: unknown setting"},
+        {"[initial]\nS = 3\n", "bad.toml:2: initial.S: unknown setting"},
+        {"initial = 3\n", "initial: must be a table"},
+        {"r0 = { E = 1 }\n", "r0: must be a number or a text"},
+        {"format = 2\nfuture = 1\n", "format: 2 is a newer scenario format"},
+        {"format = \"1\"\n", "format: must be a whole number"},
+        {"name = 3\n", "name: must be a text"},
+        {"one_time = []\n", "one_time: an empty list"},
+        {"[one_time]\nfrom = 3\n", "one_time: must be an array of tables"},
+        {"[[one_time]]\n[[one_time]]\n[[one_time]]\n[[one_time]]\n", "one_time: at most 3"},
+        {"[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n", "cannot be combined"},
+        {"r0 = \"abc\"\n", "bad.toml:1: r0 \"abc\": an entry must begin with a finite decimal"},
+        {"latent = 0\n", "bad.toml:1: latent \"0\": a period must not be zero"},
+        {"[initial]\nI = -1e-300\n", "bad.toml:2: initial.I \"-1e-300\": E(0), I(0) and R(0)"},
+        {"[axis]\ny_max = \"\"\n", "axis.y_max \"\": an entry must not be empty"},
+        {"[[one_time]]\nto = nan\n", "one_time.1.to \"nan\": an entry must begin"},
+    };
+    for (const auto& c : cases) {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.r0 = 7.5;  // the settings before the refused file
+        try {
+            apply_scenario(read_scenario(c.text, "bad.toml"));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.text << " gave: " << error.what();
+        }
+        EXPECT_EQ(SimulationSettings.r0, 7.5) << c.text;
+        EXPECT_EQ(SimulationSettings.latent_period, DEFAULT_SIMULATION_SETTINGS.latent_period);
+    }
+    EXPECT_THROW(read_scenario(std::string(MAX_SCENARIO_BYTES + 1, '#'), "big.toml"),
+                 ScenarioError);
+}
+
+// Zero is the boundary of the compartments: accepted, and the smallest
+// negative value refused.
+TEST_F(ScenarioFile, CompartmentsFromZeroOn)
+{
+    for (const char* key : {"E", "I", "R"}) {
+        EXPECT_NO_THROW(apply_scenario(read_scenario(std::string("[initial]\n") + key + " = 0\n", "z")));
+        EXPECT_THROW(apply_scenario(read_scenario(std::string("[initial]\n") + key +
+                                                      " = -4.9406564584124654e-324\n", "z")),
+                     ScenarioError);
+    }
+}
+
+TEST_F(ScenarioFile, TheReadmeTableOfKeysIsTheSettingsTable)
+{
+    const std::string readme = read_file_bytes(VALDORIC_README);
+    const std::string table = settings_markdown_table();
+    EXPECT_NE(readme.find(table), std::string::npos)
+        << "The README's table of scenario keys should read:\n" << table;
+}
+
+}  // namespace
