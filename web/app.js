@@ -35,6 +35,11 @@ const Valdoric = (() => {
       refusedControl: f("web_refused_control", "number", []),
       refusalRule: f("web_refusal_rule", "string", []),
       draw: f("web_draw", null, ["number", "number", "number"]),
+      settingsTable: f("web_settings_table", "string", []),
+      openScenario: f("web_open_scenario", "string", ["string", "string"]),
+      saveScenario: f("web_save_scenario", "string", []),
+      scenarioName: f("web_scenario_name", "string", []),
+      scenarioDescription: f("web_scenario_description", "string", []),
     };
   }
 
@@ -111,15 +116,167 @@ const Valdoric = (() => {
     draw();
   }
 
-  function downloadData() {
-    const bytes = Module.FS.readFile("temp.dat");
+  function download(name, bytes, type) {
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
-    link.download = "temp.dat";
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // A file name from the scenario's name: letters, digits, dots, dashes
+  // and underscores only.
+  function fileStem(fallback) {
+    const name = api.scenarioName().trim().replace(/[^\p{L}\p{N}._-]+/gu, "_").slice(0, 100);
+    return name.replace(/^[._]+/, "") || fallback;
+  }
+
+  function downloadData() {
+    download(`${fileStem("temp")}.dat`, Module.FS.readFile("temp.dat"), "text/plain");
+  }
+
+  // --- scenario files and links ---
+
+  function showMessage(title, text, link = null) {
+    const dialog = document.getElementById("dialog-message");
+    document.getElementById("message-title").textContent = title;
+    document.getElementById("message-text").textContent = text;
+    document.getElementById("message-link").hidden = link === null;
+    document.getElementById("link-text").value = link || "";
+    dialog.showModal();
+    if (link !== null) document.getElementById("link-text").select();
+  }
+
+  function showStatus(text) {
+    const status = document.getElementById("status");
+    status.textContent = text;
+    clearTimeout(showStatus.timer);
+    showStatus.timer = setTimeout(() => { status.textContent = ""; }, 4000);
+  }
+
+  // The scenario's name and description beside the summary (as text), and
+  // in the page's title.
+  function showScenarioAbout() {
+    const name = api.scenarioName(), description = api.scenarioDescription();
+    document.getElementById("scenario-name").textContent = name;
+    document.getElementById("scenario-description").textContent = description;
+    document.getElementById("scenario-about").hidden = !name && !description;
+    document.title = name ? `${name} - Valdoric` : "Valdoric";
+  }
+
+  // Applies a scenario file's text through the scenario module and
+  // calculates in its mode; a refused one changes nothing. Returns the
+  // message, or "" when it was applied.
+  function openScenarioText(text, source) {
+    const refusal = api.openScenario(text, source);
+    if (refusal) return refusal;
+    showScenarioAbout();
+    calculate(api.mode());
+    return "";
+  }
+
+  async function openScenarioFile(file) {
+    const MAX_BYTES = 1 << 20;
+    const refusal = file.size > MAX_BYTES
+      ? `${file.name}: a scenario file is at most ${MAX_BYTES} bytes`
+      : openScenarioText(await file.text(), file.name);
+    if (refusal) showMessage("Scenario not opened", refusal);
+  }
+
+  function saveScenario() {
+    download(`${fileStem("scenario")}.toml`, api.saveScenario(), "application/toml");
+  }
+
+  function toBase64Url(text) {
+    let binary = "";
+    for (const byte of new TextEncoder().encode(text)) binary += String.fromCharCode(byte);
+    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  // Throws when the code is not base64url of UTF-8 text.
+  function fromBase64Url(code) {
+    if (!/^[A-Za-z0-9_-]*$/.test(code) || code.length % 4 === 1) {
+      throw new Error("it is not a scenario link's encoding");
+    }
+    const binary = atob(code.replace(/-/g, "+").replace(/_/g, "/"));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    try {
+      return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch {
+      throw new Error("it is not text");
+    }
+  }
+
+  const LINK_PREFIX = "#scenario=";
+
+  function scenarioLink() {
+    return location.href.split("#")[0] + LINK_PREFIX + toBase64Url(api.saveScenario());
+  }
+
+  async function copyLink() {
+    const link = scenarioLink();
+    history.replaceState(null, "", link);
+    try {
+      await navigator.clipboard.writeText(link);
+      showStatus("Link copied: it opens this scenario.");
+    } catch {
+      showMessage("Copy link", "Copy this link: it opens this scenario.", link);
+    }
+  }
+
+  // An address with a scenario in its fragment opens it; one that cannot be
+  // read says so and keeps the defaults.
+  function openLinkedScenario() {
+    if (!location.hash.startsWith(LINK_PREFIX)) return;
+    let refusal;
+    try {
+      refusal = openScenarioText(fromBase64Url(location.hash.slice(LINK_PREFIX.length)), "link");
+    } catch (error) {
+      refusal = `link: ${error.message}`;
+    }
+    if (refusal) {
+      showMessage("Scenario not opened", `The link's scenario cannot be opened; the defaults are kept.\n${refusal}`);
+    }
+  }
+
+  function setUpScenarioFiles() {
+    const input = document.getElementById("scenario-file");
+    input.addEventListener("change", () => {
+      const file = input.files[0];
+      input.value = "";
+      if (file) openScenarioFile(file);
+    });
+    document.addEventListener("dragover", (event) => {
+      if (!event.dataTransfer.types.includes("Files")) return;
+      event.preventDefault();
+      document.body.classList.add("dragging");
+    });
+    document.addEventListener("dragleave", (event) => {
+      if (!event.relatedTarget) document.body.classList.remove("dragging");
+    });
+    document.addEventListener("drop", (event) => {
+      document.body.classList.remove("dragging");
+      const file = event.dataTransfer.files[0];
+      if (!file) return;
+      event.preventDefault();
+      if (ready && !document.querySelector("dialog[open]")) openScenarioFile(file);
+    });
+  }
+
+  // Each setting's field is the table's: its key, and its meaning, unit and
+  // default as the field's description.
+  function labelFields() {
+    for (const row of JSON.parse(api.settingsTable())) {
+      const field = document.querySelector(`#dialog-${row.dialog} [data-id="${row.control}"]`);
+      if (!field) {
+        console.error(`no field for the setting ${row.key}`);
+        continue;
+      }
+      field.dataset.key = row.key;
+      field.title = `${row.help}${row.unit ? ` (${row.unit})` : ""}; default ${row.default}`;
+    }
   }
 
   // A parameter dialog: filled by the dialog's own logic, its entries
@@ -190,6 +347,9 @@ const Valdoric = (() => {
     scale: () => openDialog(SCALE, draw),
     print: () => window.print(),
     download: () => downloadData(),
+    open_scenario: () => document.getElementById("scenario-file").click(),
+    save_scenario: () => saveScenario(),
+    copy_link: () => copyLink(),
     help: () => document.getElementById("dialog-help").showModal(),
   };
 
@@ -241,12 +401,15 @@ const Valdoric = (() => {
 
   function start() {
     bind();
+    labelFields();
+    setUpScenarioFiles();
     setUpMenus();
     setUpDialogs();
     setUpKeys();
     new ResizeObserver(draw).observe(document.getElementById("page-area"));
     ready = true;
     draw();
+    openLinkedScenario();
     document.body.dataset.ready = "true";
   }
 

@@ -15,6 +15,8 @@
 #include "engine/run_data_file.h"
 #include "engine/run_summary_text.h"
 #include "engine/simulation_run.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_table.h"
 #include "web/canvas_surface.h"
 
 namespace {
@@ -26,10 +28,35 @@ RunSummary last_summary{};
 std::string text_result;
 std::vector<TypedEntry> entries;
 EntryVerdict last_verdict{true, 0, ""};
+// The name and description of the scenario last opened.
+Scenario opened_scenario;
 
 const DialogLogic* dialog_logic(int dialog)
 {
     return dialog >= 0 && dialog < 4 ? DIALOGS[dialog] : nullptr;
+}
+
+int dialog_number(const DialogLogic* logic)
+{
+    for (int n = 0; n < 4; ++n) {
+        if (DIALOGS[n] == logic) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+// A JSON string of a fixed ASCII text.
+std::string json_text(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
 }  // namespace
@@ -106,6 +133,58 @@ EMSCRIPTEN_KEEPALIVE int web_refused_control()
 EMSCRIPTEN_KEEPALIVE const char* web_refusal_rule()
 {
     return last_verdict.rule;
+}
+
+// The table of settings, for the page's form fields: a JSON array of
+// {key, dialog, control, unit, help, default, intervention}.
+EMSCRIPTEN_KEEPALIVE const char* web_settings_table()
+{
+    text_result = "[";
+    for (const SettingRow& row : setting_rows()) {
+        text_result += (text_result.size() > 1 ? ",{" : "{") + std::string("\"key\":") +
+                       json_text(row.key) + ",\"dialog\":" +
+                       std::to_string(dialog_number(row.dialog)) +
+                       ",\"control\":" + std::to_string(row.control_id) +
+                       ",\"unit\":" + json_text(row.unit) + ",\"help\":" + json_text(row.help) +
+                       ",\"default\":" + json_text(default_text(row)) +
+                       ",\"intervention\":" + std::to_string(row.intervention) + "}";
+    }
+    text_result += "]";
+    return text_result.c_str();
+}
+
+// Reads a scenario file's text and applies it through the dialogs' logic:
+// "" when it was applied (the page then calculates in its mode), else the
+// message, with the settings unchanged.
+EMSCRIPTEN_KEEPALIVE const char* web_open_scenario(const char* text, const char* source)
+{
+    try {
+        const Scenario scenario = read_scenario(text, source);
+        apply_scenario(scenario);
+        opened_scenario = scenario;
+        text_result.clear();
+    } catch (const ScenarioError& error) {
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_scenario_name()
+{
+    return opened_scenario.name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_scenario_description()
+{
+    return opened_scenario.description.c_str();
+}
+
+// The scenario of the current settings and mode, as a scenario file.
+EMSCRIPTEN_KEEPALIVE const char* web_save_scenario()
+{
+    text_result = write_scenario(SimulationSettings, SimulationSettings.intervention_mode,
+                                 opened_scenario.name, opened_scenario.description);
+    return text_result.c_str();
 }
 
 // The page into a width x height canvas (device pixels); default_font is

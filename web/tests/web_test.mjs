@@ -7,10 +7,11 @@
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { servePage, CHROMIUM_ARGS } from "./page_server.mjs";
 
-const [pageFolder, cli, outFolder] = process.argv.slice(2);
+const [pageFolder, cliPath, outFolder] = process.argv.slice(2);
+const cli = resolve(cliPath);
 mkdirSync(outFolder, { recursive: true });
 let failures = 0;
 const check = (ok, what, detail = "") => {
@@ -27,7 +28,7 @@ const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", arg
 const consoleErrors = [];
 const foreignRequests = [];
 
-async function openPage(options = {}) {
+async function openPage(options = {}, url = server.url) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   const page = await context.newPage();
   page.on("console", (message) => {
@@ -40,7 +41,7 @@ async function openPage(options = {}) {
       foreignRequests.push(request.url());
     }
   });
-  await page.goto(server.url);
+  await page.goto(url);
   await page.waitForSelector("body[data-ready=true]");
   return page;
 }
@@ -73,9 +74,13 @@ async function typeIntoDialog(page, key, number, entries = {}) {
 }
 
 async function downloadData(page) {
+  return (await downloadByMenu(page, "#download")).text;
+}
+
+async function downloadByMenu(page, item) {
   await page.click("text=File");
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
-  return readFileSync(await download.path(), "utf8");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click(item)]);
+  return { name: download.suggestedFilename(), text: readFileSync(await download.path(), "utf8") };
 }
 
 function nativeFile(args) {
@@ -156,6 +161,102 @@ function firstDifference(a, b) {
   check(summary.includes("Attack rate") && summary.includes("Switches"), "the summary figures are shown");
   await page.screenshot({ path: join(outFolder, "web-session.png") });
   await page.context().close();
+}
+
+// --- scenario files: opened, saved and shared as links ---
+{
+  const scenarios = [[], ["--one-time", "0.8,10,70"], ["--intermittent", "0.8,350,50"],
+    ["--one-time", "0.5,30,20", "--one-time", "0.3,10,40", "--one-time", "0.2,35,50"],
+    ["--intermittent", "0.6,20,50", "--t-max", "30"], ["--t-max", "100.9", "--initial", "2.5,0.5,0"],
+    ["--t-max", "20000.5"], ["--r0", "2.456"], ["--initial", "2.5,0.5,99999", "--r0", "3.14"]];
+  const page = await openPage();
+  const file = join(outFolder, "scenario.toml");
+  for (const args of scenarios) {
+    const what = `scenario ${args.join(" ") || "of the defaults"}`;
+    execFileSync(cli, ["run", ...args, "--save-scenario", file]);
+    const native = nativeFile(args);
+    const before = await painted(page);
+    await page.setInputFiles("#scenario-file", file);
+    await waitPainted(page, before);
+    check(await downloadData(page) === native, `${what}: opened on the page, the same data file`);
+    const saved = await downloadByMenu(page, "[data-command=save_scenario]");
+    check(saved.text === readFileSync(file, "utf8") && saved.name === "scenario.toml",
+          `${what}: Save scenario gives the command line's file`, saved.name);
+
+    await page.click("text=File");
+    await page.click("[data-command=copy_link]");
+    await page.waitForFunction(() => location.hash.startsWith("#scenario="));
+    if (await page.evaluate(() => document.getElementById("dialog-message").open)) {
+      await page.click("#dialog-message .ok");
+    }
+    const shared = await openPage({}, await page.evaluate(() => location.href));
+    check(await downloadData(shared) === native, `${what}: the copied link gives the same data file`);
+    await shared.context().close();
+  }
+
+  // Every setting of the table has its field in its dialog.
+  const unlabelled = await page.evaluate(() => JSON.parse(Module.ccall("web_settings_table", "string", [], []))
+    .filter((row) => !document.querySelector(`#dialog-${row.dialog} [data-key="${row.key}"]`)).map((row) => row.key));
+  check(unlabelled.length === 0, "every setting of the table has its form field", unlabelled.join(" "));
+
+  // A name is shown as text, never as markup, and names the downloads.
+  const named = join(outFolder, "named.toml");
+  const hostile = "<script>window.hacked = 1</script><b>bold</b>";
+  writeFileSync(named, `name = "${hostile.replace(/"/g, '\\"')}"\ndescription = "two\\nlines"\nr0 = 3\n`);
+  let before = await painted(page);
+  await page.setInputFiles("#scenario-file", named);
+  await waitPainted(page, before);
+  const shown = await page.evaluate(() => ({
+    name: document.getElementById("scenario-name").textContent,
+    elements: document.getElementById("scenario-about").querySelectorAll("*").length,
+    description: document.getElementById("scenario-description").textContent,
+    hacked: window.hacked, title: document.title }));
+  check(shown.name === hostile && shown.elements === 2 && shown.hacked === undefined &&
+        shown.description === "two\nlines" && shown.title.startsWith(hostile),
+        "a name holding <script> is shown as text, in the title too", JSON.stringify(shown));
+  await page.screenshot({ path: join(outFolder, "web-named-scenario.png") });
+  const namedData = await downloadByMenu(page, "#download");
+  check(namedData.name === "script_window.hacked_1_script_b_bold_b_.dat",
+        "the data file's download carries the scenario's name", namedData.name);
+
+  // Refused files: the command line's message, nothing changed.
+  const last = namedData.text;
+  const refused = [["malformed.toml", "r0 = = 3\n"], ["wrong-type.toml", "r0 = true\n"],
+    ["unknown.toml", "r_0 = 3\n"], ["newer.toml", "format = 2\n"], ["refused.toml", "[initial]\nI = -1\n"],
+    ["empty-list.toml", "one_time = []\n"]];
+  for (const [name, text] of refused) {
+    writeFileSync(join(outFolder, name), text);
+    let message = "";
+    try {
+      execFileSync(cli, ["run", "--scenario", name], { cwd: outFolder, stdio: "pipe" });
+    } catch (error) {
+      message = String(error.stderr).replace(/^valdoric-cli: /, "").trimEnd();
+    }
+    await page.setInputFiles("#scenario-file", join(outFolder, name));
+    await page.waitForSelector("#dialog-message[open]");
+    const pageMessage = await page.textContent("#message-text");
+    check(message !== "" && pageMessage === message, `${name}: the page shows the command line's message`,
+          `${JSON.stringify(pageMessage)} / ${JSON.stringify(message)}`);
+    if (name === "refused.toml") await page.screenshot({ path: join(outFolder, "web-refused-scenario.png") });
+    await page.click("#dialog-message .ok");
+  }
+  check(await downloadData(page) === last, "after the refused files the settings are unchanged");
+  await page.context().close();
+
+  // A fragment that cannot be read: a message, and the defaults.
+  for (const [fragment, what] of [["%%%", "not base64url"], ["_w", "not UTF-8"],
+                                  [Buffer.from("latent = 0\n").toString("base64url"), "a refused value"]]) {
+    const linked = await openPage({}, `${server.url}#scenario=${fragment}`);
+    const message = await linked.textContent("#message-text");
+    check(await linked.evaluate(() => document.getElementById("dialog-message").open) &&
+          message.includes("cannot be opened") && (what !== "a refused value" || message.includes("link:1: latent")),
+          `a link with ${what} says it cannot be opened`, message);
+    await linked.click("#dialog-message .ok");
+    before = await keyCommand(linked, "Control+c");
+    await waitPainted(linked, before);
+    check(await downloadData(linked) === nativeFile([]), `a link with ${what} keeps the defaults`);
+    await linked.context().close();
+  }
 }
 
 // --- the canvas: frame corners and curve colours at two sizes ---
