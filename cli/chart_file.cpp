@@ -5,6 +5,9 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
@@ -89,8 +92,12 @@ bool add_svg_text(const std::string& path, const std::vector<std::string>& texts
     return std::fclose(file) == 0 && written;
 }
 
-void check(cairo_status_t status, const std::string& target)
+// A write error is told by the system's reason when there is one.
+void check(cairo_status_t status, int write_errno, const std::string& target)
 {
+    if (status == CAIRO_STATUS_WRITE_ERROR && write_errno != 0) {
+        output_failed("chart", target, std::strerror(write_errno));
+    }
     if (status != CAIRO_STATUS_SUCCESS) {
         output_failed("chart", target, cairo_status_to_string(status));
     }
@@ -99,13 +106,23 @@ void check(cairo_status_t status, const std::string& target)
 // cairo's own PNG writer filters every row and compresses hard, which took
 // half of a whole run with a chart. A chart is mostly white: no filter and
 // the fastest compression keep the file small and the writing quick.
+// libpng's own messages are not for the user: a failure is told once, with
+// the file's name and the system's reason.
+void png_failed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
+// The system's reason of a failed write is left in errno.
 cairo_status_t write_png(cairo_surface_t* image, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return CAIRO_STATUS_WRITE_ERROR;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -160,9 +177,9 @@ bool chart_format_of(const std::string& path, ChartFormat& format)
     return true;
 }
 
-void write_chart_file(const std::string& path, ChartFormat format, int width, int height)
+void write_chart_file(OutputFile& output, ChartFormat format, int width, int height)
 {
-    OutputFile output(path);
+    const std::string& path = output.target();
     cairo_surface_t* target = nullptr;
     switch (format) {
     case ChartFormat::png:
@@ -192,15 +209,17 @@ void write_chart_file(const std::string& path, ChartFormat format, int width, in
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_status_t written = CAIRO_STATUS_SUCCESS;
+    errno = 0;
     if (format == ChartFormat::png) {
         written = write_png(target, output.path());
     } else {
         cairo_surface_finish(target);
         written = cairo_surface_status(target);
     }
+    const int write_errno = errno;
     cairo_surface_destroy(target);
-    check(drawn, path);
-    check(written, path);
+    check(drawn, 0, path);
+    check(written, write_errno, path);
     if (format == ChartFormat::svg && !add_svg_text(output.path(), texts)) {
         output_failed("chart", path, "the texts could not be added");
     }

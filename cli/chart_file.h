@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/output_file.h"
+
 enum class ChartFormat { png, svg, pdf };
 
 // False when the extension (any case) is none of .png, .svg, .pdf.
@@ -11,6 +13,7 @@ bool chart_format_of(const std::string& path, ChartFormat& format);
 
 // PNG and SVG: a picture of width x height pixels, like a window's client
 // area of that size. PDF: one A4 page drawn as the printed page is, 8.2
-// inches wide at the top, at 300 dots per inch. Throws CliError when the
-// file cannot be written.
-void write_chart_file(const std::string& path, ChartFormat format, int width, int height);
+// inches wide at the top, at 300 dots per inch. Writes output's file and
+// commits it; throws CliError naming the target and the reason when it
+// cannot be written.
+void write_chart_file(OutputFile& output, ChartFormat format, int width, int height);

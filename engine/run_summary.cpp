@@ -1,9 +1,12 @@
 #include "engine/run_summary.h"
 
+#include <cmath>
+
 RunSummary start_run_summary(double time_step)
 {
     RunSummary summary{};
     summary.time_step = time_step;
+    summary.finite = true;
     return summary;
 }
 
@@ -39,6 +42,9 @@ void add_to_run_summary(void* context, int /*index*/, double t, int on_flag,
         summary.peak_exposed = state[1];
     }
     summary.final_state = values_to_state(state);
+    for (int k = 0; k < MAX_EQUATIONS; ++k) {
+        summary.finite = summary.finite && std::isfinite(state[k]);
+    }
     // The final line repeats the last step's flag and is no step of its
     // own, so a line's flag counts only once a later line has come.
     if (!first) {

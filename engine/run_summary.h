@@ -18,6 +18,7 @@ struct RunSummary {
     int last_step_flag;        // flag of the last step counted
     int latest_flag;           // flag of the latest line, counted when another follows
     double time_step;
+    bool finite;               // every value of every line finite: the run stayed in range
 };
 
 // An empty summary for a run with the given step length.

@@ -46,10 +46,15 @@ std::string summary_table(const RunSummary& summary, InterventionMode mode)
         summary.peak_infectious, summary.peak_day, summary.peak_exposed, f.S, f.E, f.I, f.R,
         attack_rate(summary), days_under_reduction(summary));
     if (mode == MODE_INTERMITTENT && length > 0 && length < static_cast<int>(sizeof text)) {
-        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                      "switches              %10d\n", summary.switches);
+        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                "switches              %10d\n", summary.switches);
     }
-    return text;
+    std::string table = text;
+    if (!summary.finite) {
+        table += "not finite: the run left the range of numbers (an overflow to infinity or an\n"
+                 "undefined value), so these figures do not describe an outbreak\n";
+    }
+    return table;
 }
 
 std::string summary_json(const RunSummary& summary, InterventionMode mode)
@@ -60,5 +65,5 @@ std::string summary_json(const RunSummary& summary, InterventionMode mode)
         json += (first ? "\"" : ", \"") + name + "\": " + figure_text(value, true);
         first = false;
     }
-    return json + "}\n";
+    return json + ", \"finite\": " + (summary.finite ? "true" : "false") + "}\n";
 }

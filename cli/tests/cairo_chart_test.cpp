@@ -16,6 +16,16 @@
 
 namespace {
 
+class SegmentBySegment : public CairoSurface {
+public:
+    using CairoSurface::CairoSurface;
+    void line_to(int x, int y) override
+    {
+        CairoSurface::line_to(x, y);
+        finish();
+    }
+};
+
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 
@@ -40,6 +50,33 @@ public:
         draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
         surface.finish();
         cairo_surface_flush(image_);
+    }
+
+    // Every segment stroked on its own, as the chart asks for it: the
+    // gathered surface is flushed after each line.
+    void draw_segment_by_segment()
+    {
+        SegmentBySegment surface(cr_, 16);
+        draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
+        surface.finish();
+        cairo_surface_flush(image_);
+    }
+
+    // Pixels that differ from other's; stray counts those that are not even
+    // next to a pixel of the same colour in other.
+    int pixels_differing_from(const Picture& other, int& stray) const
+    {
+        int differing = 0;
+        stray = 0;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                if (at(x, y) != other.at(x, y)) {
+                    ++differing;
+                    stray += !other.colour_near(x, y, at(x, y), 1);
+                }
+            }
+        }
+        return differing;
     }
 
     Colour at(int x, int y) const
@@ -112,6 +149,42 @@ TEST_F(CairoChart, EveryCurveCarriesItsColour)
         const int y = device_y(map_y(state_value(ResultTable[best_step], k)));
         EXPECT_TRUE(picture.colour_near(x, y, curve_colours[k], 2))
             << "compartment " << k << " at step " << best_step;
+    }
+}
+
+// Gathering segments into polylines draws the picture that stroking each
+// segment on its own draws: each mode, zoomed in, and with mirrored axes. A
+// polyline's joint may fill a corner pixel that two butt-ended segments
+// leave open (a few pixels a picture), next to the curve it belongs to; a
+// gathering mistake moves thousands.
+TEST_F(CairoChart, GatheredPolylinesDrawTheSamePixelsAsSegmentBySegment)
+{
+    const struct {
+        InterventionMode mode;
+        double x_min, x_max, y_min, y_max;
+    } cases[] = {
+        {MODE_NONE, 0, 200, 0, 1000},
+        {MODE_ONE_TIME, 0, 200, 0, 100000},
+        {MODE_INTERMITTENT, 0, 200, 0, 1000},
+        {MODE_NONE, 40, 80, 0, 200},
+        {MODE_NONE, 200, 0, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.intervention_mode = c.mode;
+        SimulationSettings.x_min = c.x_min;
+        SimulationSettings.x_max = c.x_max;
+        SimulationSettings.y_min = c.y_min;
+        SimulationSettings.y_max = c.y_max;
+        ASSERT_EQ(run_simulation(c.mode, RunOutput{}), RUN_OK);
+        Picture gathered, separate;
+        gathered.draw();
+        separate.draw_segment_by_segment();
+        int stray = 0;
+        EXPECT_LE(gathered.pixels_differing_from(separate, stray), 24)
+            << "mode " << c.mode << ", axes " << c.x_min << ".." << c.x_max << " x " << c.y_min
+            << ".." << c.y_max;
+        EXPECT_EQ(stray, 0) << "mode " << c.mode;
     }
 }
 

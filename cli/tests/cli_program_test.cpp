@@ -14,74 +14,12 @@
 #include <vector>
 
 #include "scenario/settings_table.h"
+#include "cli/tests/cli_runner.h"
 #include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome cli(const std::string& arguments)
-{
-    const std::string command =
-        std::string(VALDORIC_CLI) + " " + arguments + " >cli-out.txt 2>cli-err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file_bytes("cli-out.txt"),
-                    read_file_bytes("cli-err.txt")};
-    fs::remove("cli-out.txt");
-    fs::remove("cli-err.txt");
-    return outcome;
-}
-
-void write_text(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string::size_type begin = 0;
-    for (std::string::size_type at; (at = text.find(separator, begin)) != std::string::npos;
-         begin = at + 1) {
-        parts.push_back(text.substr(begin, at - begin));
-    }
-    parts.push_back(text.substr(begin));
-    return parts;
-}
-
-// The figures of a one-line JSON object of numbers, as their texts.
-std::map<std::string, std::string> json_figures(const std::string& json)
-{
-    std::map<std::string, std::string> figures;
-    std::string body = json.substr(json.find('{') + 1);
-    body = body.substr(0, body.rfind('}'));
-    for (const std::string& pair : split(body, ',')) {
-        const std::string::size_type colon = pair.find(':');
-        std::string key = pair.substr(0, colon);
-        key = key.substr(key.find('"') + 1);
-        key = key.substr(0, key.find('"'));
-        std::string value = pair.substr(colon + 1);
-        value = value.substr(value.find_first_not_of(' '));
-        figures[key] = value;
-    }
-    return figures;
-}
 
 class CliProgram : public testing::Test {
 protected:
@@ -312,42 +250,47 @@ TEST_F(CliProgram, SweepRowsEqualSeparateRunsWhateverTheShardsAndThreads)
     ASSERT_EQ(cli(grid + " --out whole.csv --threads 1").status, 0);
     const std::string whole = read_file_bytes("whole.csv");
     const std::vector<std::string> rows = lines_of(whole);
-    ASSERT_EQ(rows.size(), 1u + 9u);
-    const std::vector<std::string> columns = split(rows[0], ',');
-    EXPECT_EQ(columns[0], "r0");
-    EXPECT_EQ(columns[1], "intermittent.on");
-    EXPECT_EQ(columns.back(), "switches");
+    ASSERT_EQ(rows.size(), 2u + 9u);
+    EXPECT_EQ(rows[0].rfind("# valdoric-cli sweep: id ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 19), ", rows 9, shard 1/1") << rows[0];
+    const std::vector<std::string> columns = split(rows[1], ',');
+    EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.begin() + 5),
+              (std::vector<std::string>{"row", "r0", "r0.used", "intermittent.on",
+                                        "intermittent.on.used"}));
+    EXPECT_EQ(columns[columns.size() - 2], "switches");
+    EXPECT_EQ(columns.back(), "finite");
 
-    for (std::size_t n = 1; n < rows.size(); ++n) {
+    for (std::size_t n = 2; n < rows.size(); ++n) {
         const std::vector<std::string> values = split(rows[n], ',');
-        const Outcome run = cli("run --t-max 300 --json --r0 " + values[0] + " --intermittent 0.8," +
-                                values[1] + ",50");
+        EXPECT_EQ(values[0], std::to_string(n - 2));
+        const Outcome run = cli("run --t-max 300 --json --r0 " + values[1] + " --intermittent 0.8," +
+                                values[3] + ",50");
         ASSERT_EQ(run.status, 0) << run.err;
         std::map<std::string, std::string> figures = json_figures(run.out);
-        for (std::size_t c = 2; c < columns.size(); ++c) {
+        for (std::size_t c = 5; c < columns.size(); ++c) {
             EXPECT_EQ(values[c], figures[columns[c]]) << rows[n] << " " << columns[c];
         }
     }
-    EXPECT_EQ(rows[1].substr(0, 8), "1.5,100,");
-    EXPECT_EQ(rows[9].substr(0, 8), "2.5,300,");
+    EXPECT_EQ(rows[2].substr(0, 16), "0,1.5,1.5,100,10");
+    EXPECT_EQ(rows[10].substr(0, 16), "8,2.5,2.5,300,30");
 
     ASSERT_EQ(cli(grid + " --out two-threads.csv --threads 2").status, 0);
     EXPECT_EQ(read_file_bytes("two-threads.csv"), whole);
 
-    // Shard k holds rows k, k + 3, ...; each has the header.
-    std::vector<std::string> reassembled(rows.size());
-    reassembled[0] = rows[0];
+    // Shard k holds rows k - 1, k + 2, ...; merged, they are the whole table.
+    std::string parts;
     for (int k = 1; k <= 3; ++k) {
         const std::string name = "shard-" + std::to_string(k) + ".csv";
         ASSERT_EQ(cli(grid + " --shard " + std::to_string(k) + "/3 --out " + name).status, 0);
         const std::vector<std::string> shard = lines_of(read_file_bytes(name));
-        ASSERT_EQ(shard.size(), 4u);
-        EXPECT_EQ(shard[0], rows[0]);
-        for (std::size_t n = 1; n < shard.size(); ++n) {
-            reassembled[1 + (k - 1) + 3 * (n - 1)] = shard[n];
-        }
+        ASSERT_EQ(shard.size(), 5u);
+        EXPECT_EQ(shard[1], rows[1]);
+        EXPECT_EQ(shard[2], rows[2 + k - 1]);
+        parts += " " + name;
     }
-    EXPECT_EQ(reassembled, rows);
+    const Outcome merged = cli("merge" + parts + " --out merged.csv");
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(read_file_bytes("merged.csv"), whole);
 }
 
 TEST_F(CliProgram, ChartFilesOfEachKind)

@@ -1,0 +1,133 @@
+#include "cli/command_line.h"
+
+#include "cli/chart_file.h"
+#include "cli/cli_error.h"
+#include "cli/output_file.h"
+#include "cli/sweep.h"
+#include "cli/whole_number.h"
+
+CommandLine::CommandLine(const std::string& version)
+    : app("valdoric-cli: SEIR outbreak simulation with the window program's engine, entry rules "
+          "and chart.")
+{
+    app.name("valdoric-cli");
+    app.set_version_flag("--version", "valdoric-cli " + version);
+    app.require_subcommand(1);
+    app.footer(scenario_keys_help());
+
+    run = app.add_subcommand("run", "Calculate one scenario");
+    add_scenario_options(*run, run_scenario);
+    run->add_option("--data", run_options.data,
+                    "Write the run data file (temp.dat's format, LF line ends); - for "
+                    "standard output (then without --summary and --json)")
+        ->type_name("FILE");
+    run->add_option("--chart", run_options.chart,
+                    "Draw the chart into FILE.png, FILE.svg or FILE.pdf (an A4 page like the "
+                    "printed one)")
+        ->type_name("FILE");
+    run->add_option("--size", run_options.size, "Picture size in pixels for PNG and SVG")
+        ->type_name("WxH")
+        ->capture_default_str();
+    run->add_flag("--summary", run_options.summary,
+                  "Print the summary figures as a table (the default when nothing else is "
+                  "asked for)");
+    run->add_flag("--json", run_options.json, "Print the summary figures as one JSON object");
+    run->add_option("--save-scenario", run_options.save_scenario,
+                    "Write the scenario that was run, as the dialogs stored it, to a scenario "
+                    "file")
+        ->type_name("FILE.toml");
+
+    sweep = app.add_subcommand("sweep", "Run every combination of varied settings into a CSV table");
+    add_scenario_options(*sweep, sweep_scenario);
+    sweep->add_option("--vary", sweep_options.vary,
+                      "Vary a setting from START to STOP in steps of STEP; repeat to vary "
+                      "several (the first varies slowest); at most " +
+                          std::to_string(MAX_SWEEP_ROWS) + " rows in all")
+        ->type_name("KEY=START:STOP:STEP")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->required();
+    sweep->add_option("--out", sweep_options.out, "The CSV table; - for standard output")
+        ->type_name("FILE.csv")
+        ->required();
+    sweep->add_option("--shard", sweep_options.shard,
+                      "Compute only the K-th of N interleaved slices of the rows (an array job's "
+                      "part)")
+        ->type_name("K/N")
+        ->capture_default_str();
+    sweep->add_option("--threads", sweep_options.threads,
+                      "Threads to use (default: the CPUs this process may use, or those Slurm "
+                      "gave the job)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
+    sweep->add_flag("--resume", sweep_options.resume,
+                    "Keep the complete rows of an interrupted table of the same sweep and "
+                    "shard in --out and compute only the rest (rows go straight into --out)");
+
+    merge = app.add_subcommand(
+        "merge", "Put the shards of a sweep back into one table, checking that every row is there once");
+    merge->add_option("parts", merge_options.parts, "The shards' tables")
+        ->type_name("PART.csv")
+        ->required();
+    merge->add_option("--out", merge_options.out, "The merged table; - for standard output")
+        ->type_name("FILE.csv")
+        ->required();
+}
+
+int CommandLine::parse(int argc, const char* const* argv)
+{
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        // The program's own --help lists every option of every command.
+        if (app.get_subcommands().empty()) {
+            std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+            return 0;
+        }
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return EXIT_USAGE;
+    }
+    return -1;
+}
+
+void check_run_options(const CLI::App& run, const RunOptions& options)
+{
+    const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
+    const struct {
+        const char* option;
+        const std::string& path;
+    } outputs[] = {{"--data", options.data},
+                   {"--chart", options.chart},
+                   {"--save-scenario", options.save_scenario}};
+    for (const auto& output : outputs) {
+        if (run.count(output.option) > 0 && output.path.empty()) {
+            refuse(std::string(output.option) + ": an empty path; name a file");
+        }
+    }
+    for (std::size_t a = 0; a < 3; ++a) {
+        for (std::size_t b = a + 1; b < 3; ++b) {
+            if (!outputs[a].path.empty() && outputs[a].path != "-" &&
+                resolved_output_path(outputs[a].path) == resolved_output_path(outputs[b].path)) {
+                refuse(std::string(outputs[a].option) + " and " + outputs[b].option +
+                       " name the same file " + outputs[b].path + ": give each output its own");
+            }
+        }
+    }
+    if (options.data == "-" && (options.summary || options.json)) {
+        refuse(std::string("--data - and ") + (options.json ? "--json" : "--summary") +
+               " would both write to standard output: write the data file to a file, or "
+               "leave out the summary");
+    }
+    ChartFormat format = ChartFormat::png;
+    if (!options.chart.empty() && !chart_format_of(options.chart, format)) {
+        refuse("--chart " + options.chart + ": the name must end in .png, .svg or .pdf");
+    }
+    int width = 0, height = 0;
+    parse_size(options.size, width, height);
+}

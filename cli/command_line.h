@@ -1,0 +1,54 @@
+// valdoric-cli's commands and options as one CLI11 application: run, sweep
+// and merge, each with its options, the scenario options made from the
+// table of settings, and --help listing everything.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+#include "cli/scenario_options.h"
+
+struct RunOptions {
+    std::string data, chart, size = "800x600", save_scenario;
+    bool summary = false;
+    bool json = false;
+};
+
+struct SweepOptions {
+    std::vector<std::string> vary;
+    std::string out, shard = "1/1";
+    int threads = 0;
+    bool resume = false;
+};
+
+struct MergeOptions {
+    std::vector<std::string> parts;
+    std::string out;
+};
+
+struct CommandLine {
+    explicit CommandLine(const std::string& version);
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // Parses the arguments. Returns -1 when a command is to be carried out;
+    // otherwise the exit status after help, the version or a refusal was
+    // printed.
+    int parse(int argc, const char* const* argv);
+
+    CLI::App app;
+    CLI::App* run = nullptr;
+    CLI::App* sweep = nullptr;
+    CLI::App* merge = nullptr;
+    ScenarioOptions run_scenario, sweep_scenario;
+    RunOptions run_options;
+    SweepOptions sweep_options;
+    MergeOptions merge_options;
+};
+
+// Refuses what run cannot do before anything is computed: an empty path, one
+// path for two outputs, the data on standard output mixed with the summary,
+// a bad size or chart name. Throws CliError (EXIT_USAGE).
+void check_run_options(const CLI::App& run, const RunOptions& options);

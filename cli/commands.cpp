@@ -1,0 +1,226 @@
+#include "cli/commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cli/chart_file.h"
+#include "cli/cli_error.h"
+#include "cli/output_file.h"
+#include "cli/stop_signal.h"
+#include "cli/sweep.h"
+#include "cli/whole_number.h"
+#include "engine/run_summary.h"
+#include "engine/run_summary_text.h"
+#include "scenario/scenario_file.h"
+
+namespace {
+
+void write_text_file(OutputFile& output, const std::string& what, const std::string& text)
+{
+    std::FILE* file = std::fopen(output.path().c_str(), "w");
+    if (file == nullptr) {
+        output_failed(what, output.target(), std::strerror(errno));
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                         std::fflush(file) == 0;
+    const int saved_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        output_failed(what, output.target(), std::strerror(written ? errno : saved_errno));
+    }
+    output.commit();
+}
+
+void check_standard_output()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        output_failed("output", "to standard output", std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+void run_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                 const RunOptions& o)
+{
+    check_run_options(command, o);
+    const Scenario scenario = build_scenario(command, scenario_options);
+    ChartFormat format = ChartFormat::png;
+    chart_format_of(o.chart, format);
+    int width = 0, height = 0;
+    parse_size(o.size, width, height);
+    apply_scenario(scenario);
+
+    // Every output's file is made before anything is computed, so that one
+    // that cannot be written stops the run with nothing written.
+    std::unique_ptr<OutputFile> data, chart, saved;
+    if (!o.data.empty() && o.data != "-") data = std::make_unique<OutputFile>("data file", o.data);
+    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
+    if (!o.save_scenario.empty()) {
+        saved = std::make_unique<OutputFile>("scenario file", o.save_scenario);
+    }
+
+    const InterventionMode mode = scenario.mode;
+    RunSummary summary = start_run_summary(SimulationSettings.time_step);
+    RunOutput output{nullptr, nullptr, add_to_run_summary, &summary};
+    if (data) {
+        output.data_file_path = data->path().c_str();
+    } else if (o.data == "-") {
+        output.data_stream = stdout;
+    }
+    errno = 0;
+    if (run_simulation(mode, output) != RUN_OK) {
+        output_failed("data file", data ? o.data : "to standard output",
+                      errno != 0 ? std::strerror(errno) : "write failed");
+    }
+    if (data) {
+        data->commit();
+    }
+    if (chart) {
+        write_chart_file(*chart, format, width, height);
+    }
+    if (saved) {
+        write_text_file(*saved, "scenario file",
+                        write_scenario(SimulationSettings, mode, scenario.name, scenario.description));
+    }
+    // Nothing asked for: the summary is what a person wants to see.
+    if (o.summary || (o.data.empty() && o.chart.empty() && o.save_scenario.empty() && !o.json)) {
+        std::fputs(summary_table(summary, mode).c_str(), stdout);
+    }
+    if (o.json) {
+        std::fputs(summary_json(summary, mode).c_str(), stdout);
+    }
+    check_standard_output();
+}
+
+void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                         const SweepOptions& o, SweepRequest& request)
+{
+    if (o.out.empty()) {
+        throw CliError(EXIT_USAGE, "--out: an empty path; name a file");
+    }
+    if (o.resume && o.out == "-") {
+        throw CliError(EXIT_USAGE, "--resume needs --out to name a file, not standard output");
+    }
+    request.base = build_scenario(command, scenario_options);
+    for (const std::string& vary : o.vary) {
+        add_sweep_axis(request, vary);
+    }
+    parse_shard(o.shard, request.shard_index, request.shard_count);
+    sweep_size(request);  // refuses a sweep too large
+    request.threads = o.threads > 0 ? o.threads : default_thread_count();
+    request.progress = isatty(STDERR_FILENO) != 0;
+}
+
+namespace {
+
+int stopped(unsigned long long done, unsigned long long total, bool kept)
+{
+    const int signal_number = stop_signal_received();
+    std::fprintf(stderr, "valdoric-cli: stopped by %s after %llu of %llu rows; %s\n",
+                 signal_number == SIGINT ? "SIGINT" : "SIGTERM", done, total,
+                 kept ? "run the same command again to finish them"
+                      : "nothing was kept (with --resume the finished rows are kept)");
+    return 128 + signal_number;
+}
+
+}  // namespace
+
+int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                  const SweepOptions& o)
+{
+    SweepRequest request;
+    build_sweep_request(command, scenario_options, o, request);
+    check_sweep_values(request);
+    const unsigned long long total = shard_size(request);
+    const std::string head = sweep_identity(request, request.shard_index, request.shard_count) +
+                             "\n" + sweep_header(request) + "\n";
+
+    set_stop_cooperative(true);
+    if (o.out == "-") {
+        std::fputs(head.c_str(), stdout);
+        const unsigned long long done = write_sweep_rows(request, stdout, 0);
+        check_standard_output();
+        if (stop_signal_received() != 0 && done < total) {
+            return stopped(done, total, false);
+        }
+        set_stop_cooperative(false);
+        return 0;
+    }
+    if (o.resume) {
+        // Straight into the table, after its complete rows: an interrupted
+        // run keeps what it finished.
+        const ResumePoint point = find_resume_point(request, o.out);
+        std::FILE* file = std::fopen(o.out.c_str(), point.length > 0 ? "r+" : "w");
+        if (file == nullptr || (point.length > 0 && (ftruncate(fileno(file), point.length) != 0 ||
+                                                     std::fseek(file, point.length, SEEK_SET) != 0))) {
+            output_failed("sweep table", o.out, std::strerror(errno));
+        }
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+        if (point.length == 0 && std::fputs(head.c_str(), file) < 0) {
+            output_failed("sweep table", o.out, std::strerror(errno));
+        }
+        const unsigned long long done = point.rows + write_sweep_rows(request, file, point.rows);
+        if (std::fflush(file) != 0) {
+            output_failed("sweep table", o.out, std::strerror(errno));
+        }
+        if (stop_signal_received() != 0 && done < total) {
+            return stopped(done, total, true);
+        }
+        set_stop_cooperative(false);
+        return 0;
+    }
+    OutputFile output("sweep table", o.out);
+    std::FILE* file = std::fopen(output.path().c_str(), "w");
+    if (file == nullptr) {
+        output_failed("sweep table", o.out, std::strerror(errno));
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+    std::fputs(head.c_str(), file);
+    const unsigned long long done = write_sweep_rows(request, file, 0);
+    if (stop_signal_received() != 0 && done < total) {
+        return stopped(done, total, false);
+    }
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int saved_errno = errno;
+    if (std::fclose(closer.release()) != 0 || !written) {
+        output_failed("sweep table", o.out, std::strerror(written ? errno : saved_errno));
+    }
+    output.commit();
+    set_stop_cooperative(false);
+    return 0;
+}
+
+void merge_command(const MergeOptions& o)
+{
+    if (o.out.empty()) {
+        throw CliError(EXIT_USAGE, "--out: an empty path; name a file");
+    }
+    for (const std::string& part : o.parts) {
+        if (o.out != "-" && resolved_output_path(part) == resolved_output_path(o.out)) {
+            throw CliError(EXIT_USAGE, "merge: --out " + o.out + " is also one of the parts");
+        }
+    }
+    if (o.out == "-") {
+        merge_sweep_tables(o.parts, stdout);
+        check_standard_output();
+        return;
+    }
+    OutputFile output("merged table", o.out);
+    std::FILE* file = std::fopen(output.path().c_str(), "w");
+    if (file == nullptr) {
+        output_failed("merged table", o.out, std::strerror(errno));
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+    merge_sweep_tables(o.parts, file);
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int saved_errno = errno;
+    if (std::fclose(closer.release()) != 0 || !written) {
+        output_failed("merged table", o.out, std::strerror(written ? errno : saved_errno));
+    }
+    output.commit();
+}

@@ -1,0 +1,17 @@
+// What valdoric-cli's commands do once their options are parsed. Each
+// throws CliError or ScenarioError when it refuses or cannot write.
+#pragma once
+
+#include "cli/command_line.h"
+
+void run_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                 const RunOptions& options);
+// Returns the exit status: 0, or 128 + the signal that stopped it.
+int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                  const SweepOptions& options);
+void merge_command(const MergeOptions& options);
+
+// The sweep a command line asks for, without computing it.
+struct SweepRequest;
+void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                         const SweepOptions& options, SweepRequest& request);

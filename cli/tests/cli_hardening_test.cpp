@@ -1,0 +1,325 @@
+// valdoric-cli under pressure: requests refused before anything runs,
+// outputs that are links, devices or long names, sweeps that say what they
+// really ran, runs that left the finite range, sweeps stopped by a signal
+// and resumed, shards merged, and threads as many as the CPUs given.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/sweep.h"
+#include "cli/tests/cli_runner.h"
+#include "tests/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliHardening : public testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+std::vector<std::string> files_here()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
+{
+    const std::string axis = "=1:65536:1";
+    const struct {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"sweep --vary r0" + axis + " --vary latent" + axis + " --vary infectious" + axis +
+             " --vary initial.E" + axis + " --out out.csv",
+         "more than 1000000000 rows"},
+        {"run --data out.png --chart out.png", "--data and --chart name the same file"},
+        {"run --data out.dat --save-scenario ./out.dat", "name the same file"},
+        {"run --data - --json", "would both write to standard output"},
+        {"run --data - --summary", "would both write to standard output"},
+        {"run --data ''", "--data: an empty path"},
+        {"run --chart '' --data out.dat", "--chart: an empty path"},
+        {"run --save-scenario ''", "--save-scenario: an empty path"},
+        {"sweep --vary r0=1:2:1 --out ''", "--out: an empty path"},
+        {"run --size 4294967297x600 --chart out.png", "--size"},
+        {"run --size 800x-600 --chart out.png", "--size"},
+        {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard"},
+        {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard"},
+        {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.arguments;
+        EXPECT_EQ(files_here(), std::vector<std::string>{}) << c.arguments;
+    }
+    // Blanks around a number are taken alike before and after it.
+    for (const char* shard : {"' 2/3'", "'2/3 '", "' 2 / 3 '"}) {
+        EXPECT_EQ(cli(std::string("sweep --vary r0=1:3:1 --out - --shard ") + shard).status, 0) << shard;
+    }
+    for (const char* size : {"' 80x60'", "'80x60 '"}) {
+        EXPECT_EQ(cli(std::string("run --chart c.png --size ") + size).status, 0) << size;
+    }
+}
+
+TEST_F(CliHardening, OutputsThatAreLinksDevicesOrLongNames)
+{
+    const std::string expected = cli("run --data -").out;
+    ASSERT_GT(expected.size(), 1000u);
+
+    // A device is written in place: /dev/stdout is not replaced.
+    EXPECT_EQ(cli("run --data /dev/stdout").out, expected);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
+    // A link is followed; the link stays a link, the file it leads to gets
+    // the data and keeps its permission bits.
+    write_text("real.dat", "old");
+    fs::permissions("real.dat", fs::perms(0640));
+    fs::create_symlink("real.dat", "link.dat");
+    fs::create_symlink("made.dat", "dangling.dat");
+    ASSERT_EQ(cli("run --data link.dat").status, 0);
+    ASSERT_EQ(cli("run --data dangling.dat --chart c.png").status, 0);
+    EXPECT_TRUE(fs::is_symlink("link.dat"));
+    EXPECT_TRUE(fs::is_symlink("dangling.dat"));
+    EXPECT_EQ(read_file_bytes("real.dat"), expected);
+    EXPECT_EQ(read_file_bytes("made.dat"), expected);
+    EXPECT_EQ(fs::status("real.dat").permissions() & fs::perms::all, fs::perms(0640));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status("c.png").permissions() & fs::perms::all), 0666 & ~mask);
+
+    // A name as long as a folder entry may be.
+    const std::string long_name(250, 'n');
+    ASSERT_EQ(cli("run --data " + long_name).status, 0);
+    EXPECT_EQ(read_file_bytes(long_name), expected);
+
+    // A chart that cannot be written: its path and the system's reason, and
+    // nothing else written.
+    const Outcome missing = cli("run --data x.dat --chart /nonexistent/x.png");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "valdoric-cli: cannot write the chart /nonexistent/x.png: No such file "
+                           "or directory\n");
+    EXPECT_FALSE(fs::exists("x.dat"));
+
+    for (const std::string& name : files_here()) {
+        EXPECT_EQ(name.rfind(".vd-", 0), std::string::npos) << "a temporary file was left: " << name;
+    }
+}
+
+// Each varied value next to the value the dialogs stored for it.
+TEST_F(CliHardening, SweepRowsSayWhatWasRun)
+{
+    const struct {
+        const char* arguments;
+        const char* column;
+        std::vector<std::string> typed_and_used;
+    } cases[] = {
+        {"--vary one_time.2.from=0:100:25 --one-time 0.8,10,70", "one_time.2.from",
+         {"0,70", "25,70", "50,70", "75,75", "100,100"}},
+        {"--vary t_max=9000:12000:1000", "t_max", {"9000,9000", "10000,10000", "11000,10000", "12000,10000"}},
+        {"--vary t_max=50.5:51.5:0.5", "t_max", {"50.5,50", "51,51", "51.5,51"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(std::string("sweep --out - ") + c.arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const std::vector<std::string> lines = lines_of(outcome.out);
+        ASSERT_EQ(lines.size(), 2 + c.typed_and_used.size()) << c.arguments;
+        EXPECT_EQ(lines[1].rfind(std::string("row,") + c.column + "," + c.column + ".used,", 0), 0u)
+            << lines[1];
+        for (std::size_t n = 0; n < c.typed_and_used.size(); ++n) {
+            EXPECT_EQ(lines[2 + n].rfind(std::to_string(n) + "," + c.typed_and_used[n] + ",", 0), 0u)
+                << lines[2 + n];
+        }
+    }
+}
+
+bool is_json_value(const std::string& text)
+{
+    static const std::regex number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)");
+    return text == "null" || text == "true" || text == "false" || std::regex_match(text, number);
+}
+
+TEST_F(CliHardening, ARunThatLeftTheFiniteRangeSaysSo)
+{
+    for (const char* r0 : {"1e40", "1e300"}) {
+        const Outcome json = cli(std::string("run --json --r0 ") + r0);
+        ASSERT_EQ(json.status, 0);
+        EXPECT_EQ(json.out.front(), '{');
+        EXPECT_EQ(json.out.substr(json.out.size() - 2), "}\n");
+        for (const auto& [key, value] : json_figures(json.out)) {
+            EXPECT_TRUE(is_json_value(value)) << key << ": " << value;
+        }
+        EXPECT_EQ(json_figures(json.out)["finite"], "false") << json.out;
+        EXPECT_NE(cli(std::string("run --r0 ") + r0).out.find("not finite"), std::string::npos);
+    }
+    EXPECT_EQ(json_figures(cli("run --json").out)["finite"], "true");
+    EXPECT_EQ(cli("run").out.find("not finite"), std::string::npos);
+
+    const std::vector<std::string> rows = lines_of(cli("sweep --out - --vary r0=2:1e40:1e40").out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].substr(rows[2].size() - 5), ",true");
+    EXPECT_EQ(rows[3].substr(rows[3].size() - 6), ",false");
+}
+
+// The peak is the first line of the largest I: with I flat at zero, day 0.
+TEST_F(CliHardening, APeakOfAFlatCurveIsOnItsFirstDay)
+{
+    for (const char* arguments : {"--initial 0,0,0", "--initial 0,0,0 --t-max 50 --r0 0"}) {
+        const Outcome outcome = cli(std::string("run --json ") + arguments);
+        EXPECT_EQ(json_figures(outcome.out)["peak_day"], "0") << outcome.out;
+        EXPECT_EQ(json_figures(outcome.out)["peak_infectious"], "0") << outcome.out;
+    }
+}
+
+// Starts valdoric-cli in the background; its standard error goes to err.txt.
+pid_t start_cli(const std::string& arguments)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string command = std::string("exec ") + VALDORIC_CLI + " " + arguments + " 2>err.txt";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_status(pid_t pid)
+{
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Waits until the file has at least lines complete lines.
+void wait_for_lines(const std::string& path, std::size_t lines)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        if (fs::exists(path) && lines_of(read_file_bytes(path)).size() >= lines) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << path << " never had " << lines << " lines";
+}
+
+TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
+{
+    // About two seconds on one thread.
+    const std::string sweep = "sweep --vary r0=1.1:1.35:0.0001 --t-max 10000 --threads 1";
+    ASSERT_EQ(cli(sweep + " --out whole.csv").status, 0);
+    const std::string whole = read_file_bytes("whole.csv");
+
+    // Without --resume: the temporary file goes, nothing is left.
+    pid_t pid = start_cli(sweep + " --out lost.csv");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGINT);
+    EXPECT_EQ(wait_status(pid), 130);
+    EXPECT_NE(read_file_bytes("err.txt").find("stopped by SIGINT after "), std::string::npos)
+        << read_file_bytes("err.txt");
+    EXPECT_FALSE(fs::exists("lost.csv"));
+
+    // With --resume the finished rows stay, and a second run finishes them.
+    pid = start_cli(sweep + " --out part.csv --resume");
+    wait_for_lines("part.csv", 3);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_status(pid), 143);
+    const std::string said = read_file_bytes("err.txt");
+    const std::vector<std::string> kept = lines_of(read_file_bytes("part.csv"));
+    EXPECT_NE(said.find("stopped by SIGTERM after " + std::to_string(kept.size() - 2) + " of 2501 rows"),
+              std::string::npos)
+        << said;
+    EXPECT_LT(kept.size(), 2u + 2501u);
+    EXPECT_EQ(whole.rfind(read_file_bytes("part.csv"), 0), 0u) << "the kept rows are the first ones";
+    // A partial last line (a kill in the middle of a write) is dropped.
+    write_text("part.csv", read_file_bytes("part.csv") + "64,1.5");
+    const Outcome resumed = cli(sweep + " --out part.csv --resume");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(read_file_bytes("part.csv"), whole);
+    // Another sweep's table is not resumed.
+    const Outcome other = cli("sweep --vary r0=1.1:1.35:0.0001 --t-max 9000 --out part.csv --resume");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("not a table of this sweep"), std::string::npos) << other.err;
+    EXPECT_EQ(read_file_bytes("part.csv"), whole);
+}
+
+TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
+{
+    const std::string sweep = "sweep --vary r0=1:2:0.1 --vary latent=3:5:1 --out ";
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_EQ(cli(sweep + "p" + std::to_string(k) + ".csv --shard " + std::to_string(k) + "/3").status, 0);
+    }
+    ASSERT_EQ(cli("sweep --vary r0=1:2:0.1 --vary latent=3:6:1 --out other.csv --shard 3/3").status, 0);
+    const std::string p3 = read_file_bytes("p3.csv");
+    write_text("short.csv", p3.substr(0, p3.rfind('\n', p3.size() - 2) + 1));
+    const struct {
+        const char* parts;
+        const char* message;
+    } cases[] = {
+        {"p1.csv p2.csv", "shard 3/3 is missing"},
+        {"p1.csv p2.csv p2.csv p3.csv", "shard 2/3 is given twice"},
+        {"p1.csv p2.csv short.csv", "short.csv: rows missing"},
+        {"p1.csv p2.csv other.csv", "other.csv: a shard of another sweep"},
+        {"p1.csv p2.csv missing.csv", "missing.csv: cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(std::string("merge ") + c.parts + " --out merged.csv");
+        EXPECT_EQ(outcome.status, 2) << c.parts;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.parts << ": " << outcome.err;
+        EXPECT_FALSE(fs::exists("merged.csv")) << c.parts;
+    }
+    ASSERT_EQ(cli("merge p3.csv p1.csv p2.csv --out merged.csv").status, 0);
+    ASSERT_EQ(cli("sweep --vary r0=1:2:0.1 --vary latent=3:5:1 --out whole.csv").status, 0);
+    EXPECT_EQ(read_file_bytes("merged.csv"), read_file_bytes("whole.csv"));
+}
+
+TEST(SweepThreads, AsManyAsTheCpusGiven)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const int cpus = CPU_COUNT(&all);
+    unsetenv("SLURM_CPUS_PER_TASK");
+    unsetenv("SLURM_CPUS_ON_NODE");
+    EXPECT_EQ(default_thread_count(), cpus);
+
+    setenv("SLURM_CPUS_ON_NODE", "1", 1);
+    EXPECT_EQ(default_thread_count(), 1);
+    setenv("SLURM_CPUS_PER_TASK", "1", 1);
+    setenv("SLURM_CPUS_ON_NODE", "64", 1);
+    EXPECT_EQ(default_thread_count(), 1);
+    setenv("SLURM_CPUS_PER_TASK", "4096", 1);
+    EXPECT_EQ(default_thread_count(), cpus) << "never more than the process may use";
+    unsetenv("SLURM_CPUS_PER_TASK");
+    unsetenv("SLURM_CPUS_ON_NODE");
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(default_thread_count(), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Runs valdoric-cli as a user would, in the current folder, and reads what
+// it printed; small text helpers for the tests that check its files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// arguments as a shell would take them (quotes, redirections).
+Outcome cli(const std::string& arguments);
+
+void write_text(const std::string& path, const std::string& text);
+std::vector<std::string> lines_of(const std::string& text);
+std::vector<std::string> split(const std::string& text, char separator);
+
+// The figures of a one-line JSON object of plain values, as their texts.
+std::map<std::string, std::string> json_figures(const std::string& json);
