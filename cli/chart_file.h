@@ -6,10 +6,7 @@
 
 #include "cli/output_file.h"
 
-enum class ChartFormat { png, svg, pdf };
-
-// False when the extension (any case) is none of .png, .svg, .pdf.
-bool chart_format_of(const std::string& path, ChartFormat& format);
+#include "cli/chart_format.h"
 
 // PNG and SVG: a picture of width x height pixels, like a window's client
 // area of that size. PDF: one A4 page drawn as the printed page is, 8.2

@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
-#include "cli/chart_file.h"
+#include <unistd.h>
+
+#include "cli/chart_format.h"
 #include "cli/cli_error.h"
 #include "cli/output_file.h"
 #include "cli/sweep.h"
@@ -131,3 +133,24 @@ void check_run_options(const CLI::App& run, const RunOptions& options)
     int width = 0, height = 0;
     parse_size(options.size, width, height);
 }
+
+void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                         const SweepOptions& o, SweepRequest& request,
+                         const std::string* scenario_text)
+{
+    if (o.out.empty()) {
+        throw CliError(EXIT_USAGE, "--out: an empty path; name a file");
+    }
+    if (o.resume && o.out == "-") {
+        throw CliError(EXIT_USAGE, "--resume needs --out to name a file, not standard output");
+    }
+    request.base = build_scenario(command, scenario_options, scenario_text);
+    for (const std::string& vary : o.vary) {
+        add_sweep_axis(request, vary);
+    }
+    parse_shard(o.shard, request.shard_index, request.shard_count);
+    sweep_size(request);  // refuses a sweep too large
+    request.threads = o.threads > 0 ? o.threads : default_thread_count();
+    request.progress = isatty(STDERR_FILENO) != 0;
+}
+

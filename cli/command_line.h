@@ -48,6 +48,13 @@ struct CommandLine {
     MergeOptions merge_options;
 };
 
+// The sweep a command line asks for, without computing it; throws CliError
+// or ScenarioError on a refused option.
+struct SweepRequest;
+void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                         const SweepOptions& options, SweepRequest& request,
+                         const std::string* scenario_text = nullptr);
+
 // Refuses what run cannot do before anything is computed: an empty path, one
 // path for two outputs, the data on standard output mixed with the summary,
 // a bad size or chart name. Throws CliError (EXIT_USAGE).

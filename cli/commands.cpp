@@ -97,25 +97,6 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     check_standard_output();
 }
 
-void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
-                         const SweepOptions& o, SweepRequest& request)
-{
-    if (o.out.empty()) {
-        throw CliError(EXIT_USAGE, "--out: an empty path; name a file");
-    }
-    if (o.resume && o.out == "-") {
-        throw CliError(EXIT_USAGE, "--resume needs --out to name a file, not standard output");
-    }
-    request.base = build_scenario(command, scenario_options);
-    for (const std::string& vary : o.vary) {
-        add_sweep_axis(request, vary);
-    }
-    parse_shard(o.shard, request.shard_index, request.shard_count);
-    sweep_size(request);  // refuses a sweep too large
-    request.threads = o.threads > 0 ? o.threads : default_thread_count();
-    request.progress = isatty(STDERR_FILENO) != 0;
-}
-
 namespace {
 
 int stopped(unsigned long long done, unsigned long long total, bool kept)

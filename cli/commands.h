@@ -10,8 +10,3 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
 int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                   const SweepOptions& options);
 void merge_command(const MergeOptions& options);
-
-// The sweep a command line asks for, without computing it.
-struct SweepRequest;
-void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
-                         const SweepOptions& options, SweepRequest& request);

@@ -114,11 +114,13 @@ Scenario load_scenario_file(const std::string& path)
     return read_scenario(text, path);
 }
 
-Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options)
+Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
+                        const std::string* file_text)
 {
     Scenario scenario;
     if (command.count("--scenario") > 0) {
-        scenario = load_scenario_file(options.file);
+        scenario = file_text != nullptr ? read_scenario(*file_text, options.file)
+                                        : load_scenario_file(options.file);
     }
     // An intervention on the command line replaces the file's; two are
     // refused.

@@ -22,8 +22,10 @@ void add_scenario_options(CLI::App& command, ScenarioOptions& options);
 
 // Reads the file (- for standard input) and types the options over it.
 // Throws CliError (EXIT_USAGE) on a file that cannot be read or on a
-// malformed option; ScenarioError on a refused scenario file.
-Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options);
+// malformed option; ScenarioError on a refused scenario file. file_text,
+// when given, stands for the file's content (nothing is read).
+Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
+                        const std::string* file_text = nullptr);
 
 // Reads a scenario file by path, - for standard input. Throws CliError when
 // it is a folder or cannot be read, ScenarioError when it is refused.

@@ -1,6 +1,6 @@
 #include "scenario/scenario_file.h"
 
-#include <toml++/toml.h>
+#include "scenario/toml.h"
 
 #include <cmath>
 #include <sstream>

@@ -16,7 +16,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPIL
 cmake --build build/fuzz >/dev/null
 mkdir -p build/fuzz-crashes
 
-for target in dialog_accept_fuzzer run_and_draw_fuzzer data_line_fuzzer; do
+for target in dialog_accept_fuzzer run_and_draw_fuzzer data_line_fuzzer cli_arguments_fuzzer; do
     program="build/fuzz/fuzz/$target"
     if [ -d "fuzz/regressions/$target" ]; then
         "$program" fuzz/regressions/$target/* >/dev/null 2>&1 ||

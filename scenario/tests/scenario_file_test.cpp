@@ -131,6 +131,9 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         const char* message;  // a part of it
     } cases[] = {
         {"r0 = = 3\n", "bad.toml:1:"},
+        // A character that toml++'s own tables once fell through on.
+        {"[intermit\xc6\x9c\x61tent]\nreduction = 0.5\n", "bad.toml:1:"},
+        {"r0 = 2\xc6\x9c\n", "bad.toml:1:"},
         {"r0 = true\n", "bad.toml:1: r0: must be a number or a text"},
         {"r_0 = 3\n", "bad.toml:1: r_0: unknown setting"},
         {"[initial]\nS = 3\n", "bad.toml:2: initial.S: unknown setting"},

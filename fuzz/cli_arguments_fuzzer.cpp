@@ -1,0 +1,115 @@
+// valdoric-cli's command line and scenario files from the fuzzer, run in
+// process up to the point where something would be computed or written: the
+// options parsed, a scenario file's text read, the scenario built and typed
+// into the dialogs' logic, a sweep's axes and shard read and its values
+// checked. The input is a scenario file's text, a 0x01 byte, then the
+// arguments separated by NUL bytes.
+//
+// Invariants: nothing crashes or reads out of bounds; a scenario that was
+// applied and saved reads back to the very same settings.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/cli_error.h"
+#include "cli/command_line.h"
+#include "cli/sweep.h"
+#include "fuzz/require.h"
+#include "scenario/scenario_file.h"
+#include "scenario/settings_table.h"
+
+namespace {
+
+bool same_settings(const SimulationSettingsRecord& a, const SimulationSettingsRecord& b)
+{
+    for (const SettingRow& row : setting_rows()) {
+        const double x = row.stored(a), y = row.stored(b);
+        if (std::memcmp(&x, &y, sizeof x) != 0) {
+            return false;
+        }
+    }
+    return a.step_count == b.step_count && a.intervention_mode == b.intervention_mode;
+}
+
+// The scenario saved and opened again gives the same settings.
+void check_round_trip(const Scenario& scenario)
+{
+    const SimulationSettingsRecord applied = SimulationSettings;
+    const std::string text =
+        write_scenario(applied, scenario.mode, scenario.name, scenario.description);
+    apply_scenario(read_scenario(text, "saved.toml"));
+    require(same_settings(SimulationSettings, applied));
+}
+
+void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"valdoric-cli"};
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    CommandLine line("fuzz");
+    if (line.parse(static_cast<int>(argv.size()), argv.data()) >= 0) {
+        return;  // help, version or a refused option
+    }
+    if (*line.run) {
+        check_run_options(*line.run, line.run_options);
+        // The fuzzer's text stands in for the file --scenario names.
+        const Scenario scenario = build_scenario(*line.run, line.run_scenario, &toml);
+        apply_scenario(scenario);
+        check_round_trip(scenario);
+    } else if (*line.sweep) {
+        SweepRequest request;
+        build_sweep_request(*line.sweep, line.sweep_scenario, line.sweep_options, request, &toml);
+        std::size_t values = 0;
+        for (const SweepAxis& axis : request.axes) {
+            values += axis.texts.size();
+        }
+        if (values <= 64) {
+            check_sweep_values(request);
+            sweep_header(request);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // CLI11's help and refusals are not what is tested.
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string::size_type split = input.find('\x01');
+    const std::string toml = input.substr(0, split);
+    std::vector<std::string> arguments;
+    if (split != std::string::npos) {
+        std::string::size_type begin = split + 1;
+        while (begin <= input.size() && arguments.size() < 32) {
+            const std::string::size_type end = input.find('\0', begin);
+            arguments.push_back(input.substr(begin, end == std::string::npos ? end : end - begin));
+            if (end == std::string::npos) {
+                break;
+            }
+            begin = end + 1;
+        }
+    }
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    try {
+        if (arguments.empty()) {
+            const Scenario scenario = read_scenario(toml, "fuzz.toml");
+            apply_scenario(scenario);
+            check_round_trip(scenario);
+        } else {
+            run_arguments(toml, arguments);
+        }
+    } catch (const CliError&) {
+    } catch (const ScenarioError&) {
+    }
+    return 0;
+}
