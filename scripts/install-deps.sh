@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a group of tasks needs, skipping what is
-# already there. Usage: install-deps.sh build|run|test|fuzz|package|web|bench
+# already there. Usage: install-deps.sh build|run|test|fuzz|package|web|bench|slurm
 set -eu
 
 native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev"
@@ -12,16 +12,18 @@ web="emscripten node-acorn chromium"
 cross="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools"
 wine="wine wine64 xvfb xdotool openbox imagemagick x11-apps x11-utils"
 print="cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils"
+slurm="slurm-wlm munge"
 
 case "${1:-test}" in
     build) wanted="$native $cli $cross" ;;
     run) wanted="$native $cli $cross $wine" ;;
-    test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web" ;;
+    test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web $slurm" ;;
+    slurm) wanted="$slurm" ;;
     web) wanted="$native $web" ;;
     package) wanted="$native $cli $cross $packaging" ;;
     fuzz) wanted="$native $fuzz" ;;
     bench) wanted="$native $cli $cross $wine gnuplot-nox bc" ;;
-    *) echo "usage: $0 build|run|test|fuzz|package|web|bench" >&2; exit 2 ;;
+    *) echo "usage: $0 build|run|test|fuzz|package|web|bench|slurm" >&2; exit 2 ;;
 esac
 
 missing=""
