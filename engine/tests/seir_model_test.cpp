@@ -23,14 +23,6 @@ void set_default_rates()
     ModelRates = {5e-6, 5e-6, 0.2, 1.0 / 4.6};
 }
 
-TEST(Rk4Tables, WeightsHaveTheStoredBitPatterns)
-{
-    EXPECT_EQ(bits_of(rk4_weights[0]), 0x3FC5555555555557u);
-    EXPECT_EQ(bits_of(rk4_weights[1]), 0x3FD5555555555555u);
-    EXPECT_EQ(bits_of(rk4_weights[2]), 0x3FD5555555555555u);
-    EXPECT_EQ(bits_of(rk4_weights[3]), 0x3FC5555555555557u);
-}
-
 TEST(SeirStep, OneStepFromTheDefaults)
 {
     set_default_rates();
@@ -44,6 +36,12 @@ TEST(SeirStep, OneStepFromTheDefaults)
     EXPECT_NEAR(y[2], 0.05164334, 5e-9);
     EXPECT_NEAR(y[3], 0.001313131, 5e-10);
     EXPECT_NEAR(y[0] + y[1] + y[2] + y[3], 100000.0, 1e-10);
+    // To the last bit: the stored weights (1/6 rounded up, not 1/6) and the
+    // order of the operations show in I.
+    EXPECT_EQ(bits_of(y[0]), 0x40F869EFF28DBD85u);
+    EXPECT_EQ(bits_of(y[1]), 0x3FEE6912C23184CAu);
+    EXPECT_EQ(bits_of(y[2]), 0x3FAA70FECED6986Bu);
+    EXPECT_EQ(bits_of(y[3]), 0x3F5583ABB2C8656Au);
 }
 
 TEST(SeirStep, WithoutTransmissionSusceptiblesStayExactly)
