@@ -29,6 +29,14 @@ void seir_derivatives(const double* y, double /*t*/, double* dydt, int /*m*/)
     dydt[3] = gamma * I;
 }
 
+double rk4_time_after_step(double t, double h)
+{
+    for (int s = 0; s < 4; ++s) {
+        t = rk4_stage_time(s, h, t);
+    }
+    return t;
+}
+
 void rk4_step(double& t, double* y, double h, int m, DerivativeFunction f)
 {
     if (m > MAX_EQUATIONS) {
@@ -44,7 +52,7 @@ void rk4_step(double& t, double* y, double h, int m, DerivativeFunction f)
         ys[i] = y[i];
     }
     for (int s = 0; s < 4; ++s) {
-        tt = (rk4_time_fractions[s] * h) + tt;
+        tt = rk4_stage_time(s, h, tt);
         f(ys, tt, k, m);
         for (int i = 0; i < m; ++i) {
             y[i] = ((rk4_weights[s] * h) * k[i]) + y[i];

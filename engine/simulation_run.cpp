@@ -1,6 +1,7 @@
 #include "engine/simulation_run.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/run_data_file.h"
 #include "engine/seir_model.h"
@@ -83,6 +84,11 @@ void put_data_line(RunDataFile& data_file, const RunOutput& output, int index, d
     }
 }
 
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 }  // namespace
 
 int run_simulation(InterventionMode mode)
@@ -115,11 +121,28 @@ int run_simulation(InterventionMode mode, const RunOutput& output)
     write_intervention_line(data_file, mode);
     write_column_header_line(data_file);
 
+    // A step depends only on the state and the rates (the model does not
+    // read t). Once a step leaves the state as it was, bit for bit, every
+    // following step under the same transmission rate does the same: those
+    // steps only advance t. This is what a long run spends most of its time
+    // on after an outbreak, with E and I stuck at their smallest subnormal
+    // values, where the arithmetic is slowest.
     int on_flag = ON_FLAG_NONE;
+    bool at_rest = false;
+    double rate_at_rest = 0.0;
     for (int i = 0; i < s.step_count; ++i) {
         on_flag = decide_transmission(mode, t, state[2], on_flag);
         put_data_line(data_file, output, i, t, on_flag, state);
-        rk4_step(t, state, s.time_step, s.equation_count, seir_derivatives);
+        if (at_rest && same_bits(ModelRates.transmission_rate, rate_at_rest)) {
+            t = rk4_time_after_step(t, s.time_step);
+        } else {
+            double before[MAX_EQUATIONS];
+            std::memcpy(before, state, sizeof before);
+            rk4_step(t, state, s.time_step, s.equation_count, seir_derivatives);
+            at_rest = !output.every_step && s.equation_count <= MAX_EQUATIONS &&
+                      std::memcmp(before, state, sizeof before) == 0;
+            rate_at_rest = ModelRates.transmission_rate;
+        }
         if (i + 1 < s.step_count) {
             ResultTable[i + 1] = values_to_state(state);
         }

@@ -26,6 +26,9 @@ struct RunOutput {
     std::FILE* data_stream;      // or an open stream, flushed and left open
     DataLineObserver observer;   // may be null
     void* observer_context;
+    // Computes every step even where the state is known to stay as it is
+    // (for comparing the two, in tests and benchmarks).
+    bool every_step = false;
 };
 
 // mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT. Writes

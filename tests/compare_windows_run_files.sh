@@ -27,9 +27,11 @@ for mode in 0 1 2; do
         status=1
     fi
 done
-if ! tr -d '\r' <"$work/windows/steps40000.dat" | cmp -s - "$work/native/steps40000.dat"; then
-    echo "40000 steps: Windows file differs from the native one" >&2
-    status=1
-fi
-[ $status -eq 0 ] && echo "default runs and a 40000-step run: Windows files equal the native ones (CR LF aside)"
+for long in steps40000 rest10000; do
+    if ! tr -d '\r' <"$work/windows/$long.dat" | cmp -s - "$work/native/$long.dat"; then
+        echo "$long: Windows file differs from the native one" >&2
+        status=1
+    fi
+done
+[ $status -eq 0 ] && echo "default runs, a 40000-step run and 10000 days at rest: Windows files equal the native ones (CR LF aside)"
 exit $status

@@ -1,6 +1,7 @@
 // Writes the default run of each intervention mode as mode0.dat, mode1.dat
 // and mode2.dat, and the longest run (40000 steps, intermittent) as
-// steps40000.dat, in the working directory, so that the files of the native
+// steps40000.dat, and 10000 days without intervention as rest10000.dat, in
+// the working directory, so that the files of the native
 // and the Windows build can be compared byte for byte.
 #include <cstdio>
 #include <string>
@@ -28,6 +29,15 @@ int main()
     const RunOutput longest{"steps40000.dat", nullptr, nullptr, nullptr};
     if (run_simulation(MODE_INTERMITTENT, longest) != RUN_OK) {
         std::fprintf(stderr, "the 40000-step run failed\n");
+        return 1;
+    }
+    // 10000 days without intervention: E and I end at rest on subnormal
+    // values, where the steps are no longer computed.
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    SimulationSettings.step_count = MAX_STEP_COUNT;
+    const RunOutput at_rest{"rest10000.dat", nullptr, nullptr, nullptr};
+    if (run_simulation(MODE_NONE, at_rest) != RUN_OK) {
+        std::fprintf(stderr, "the 10000-day run failed\n");
         return 1;
     }
     return 0;
