@@ -1,5 +1,6 @@
 #include "dialogs/dialog_pattern.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,23 @@ int skip_digits(const char*& text)
         ++count;
     }
     return count;
+}
+
+// A decimal number (as decimal_number_length found it) as "%lf" converts
+// it. from_chars, where the library has it, converts the same way (to the
+// nearest double) and faster; a value beyond the double range is left to
+// sscanf, which gives the infinity or the underflowed value "%lf" gives.
+bool convert_decimal(const char* number, int length, double& value)
+{
+#ifdef __cpp_lib_to_chars
+    const char* begin = number[0] == '+' ? number + 1 : number;
+    const std::from_chars_result read = std::from_chars(begin, number + length, value);
+    if (read.ec == std::errc() && read.ptr == number + length) {
+        return true;
+    }
+#endif
+    (void)length;
+    return std::sscanf(number, "%lf", &value) == 1;
 }
 
 }  // namespace
@@ -92,15 +110,72 @@ bool parse_decimal(const char* text, double& value)
     std::memcpy(number, text, static_cast<std::size_t>(length));
     number[length] = '\0';
     double parsed = 0.0;
-    if (std::sscanf(number, "%lf", &parsed) != 1 || !std::isfinite(parsed)) {
+    if (!convert_decimal(number, length, parsed) || !std::isfinite(parsed)) {
         return false;
     }
     value = parsed;
     return true;
 }
 
+namespace {
+
+// A format "%W.Pf" or "%W.Pg" as to_chars would do it, padded to W: the same
+// text as snprintf (the standard defines to_chars so), several times
+// faster. Returns the length, or -1 when it is not such a format, the text
+// does not fit, or the library has no to_chars.
+int format_quickly(char* text, int capacity, const char* format, double value)
+{
+#ifdef __cpp_lib_to_chars
+    int width = 0, precision = 0;
+    const char* p = format;
+    if (*p++ != '%') {
+        return -1;
+    }
+    while (*p >= '0' && *p <= '9') {
+        width = width * 10 + (*p++ - '0');
+    }
+    if (*p++ != '.' || !(*p >= '0' && *p <= '9')) {
+        return -1;
+    }
+    while (*p >= '0' && *p <= '9') {
+        precision = precision * 10 + (*p++ - '0');
+    }
+    const char conversion = *p++;
+    if ((conversion != 'f' && conversion != 'g') || *p != '\0' || width > 32) {
+        return -1;
+    }
+    char number[64];
+    const std::to_chars_result written = std::to_chars(
+        number, number + sizeof number, value,
+        conversion == 'f' ? std::chars_format::fixed : std::chars_format::general, precision);
+    if (written.ec != std::errc()) {
+        return -1;
+    }
+    const int length = static_cast<int>(written.ptr - number);
+    const int padding = length < width ? width - length : 0;
+    if (padding + length >= capacity) {
+        return -1;
+    }
+    std::memset(text, ' ', static_cast<std::size_t>(padding));
+    std::memcpy(text + padding, number, static_cast<std::size_t>(length));
+    text[padding + length] = '\0';
+    return padding + length;
+#else
+    (void)text;
+    (void)capacity;
+    (void)format;
+    (void)value;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 void format_value(char* text, int capacity, const char* format, double value)
 {
+    if (format_quickly(text, capacity, format, value) >= 0) {
+        return;
+    }
     const int length = std::snprintf(text, static_cast<std::size_t>(capacity), format, value);
     if (length >= 0 && length < capacity) {
         return;

@@ -74,9 +74,25 @@ const Valdoric = (() => {
     const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
     drawInto(canvas, width, height, Math.round(DEFAULT_FONT_PX * ratio));
+    document.body.dataset.painted = String(Number(document.body.dataset.painted || 0) + 1);
+    schedulePrintChart();
+  }
+
+  // The printed chart is drawn when the page is idle after a paint (or at
+  // once when printing starts), so that it never delays what the user sees.
+  let printChartStale = true;
+  function drawPrintChart() {
+    if (!ready || !printChartStale) return;
+    printChartStale = false;
     drawInto(document.getElementById("print-chart"), PRINT_WIDTH, PRINT_HEIGHT,
              Math.round(PRINT_WIDTH / 8.2 / 6));
-    document.body.dataset.painted = String(Number(document.body.dataset.painted || 0) + 1);
+    document.body.dataset.printPainted = document.body.dataset.painted;
+  }
+
+  function schedulePrintChart() {
+    printChartStale = true;
+    const later = window.requestIdleCallback || ((callback) => setTimeout(callback, 50));
+    later(drawPrintChart);
   }
 
   const FIGURE_LABELS = [
@@ -345,7 +361,7 @@ const Valdoric = (() => {
     one_time: () => openDialog(ONE_TIME, () => calculate(MODE_ONE_TIME)),
     intermittent: () => openDialog(INTERMITTENT, () => calculate(MODE_INTERMITTENT)),
     scale: () => openDialog(SCALE, draw),
-    print: () => window.print(),
+    print: () => { drawPrintChart(); window.print(); },
     download: () => downloadData(),
     open_scenario: () => document.getElementById("scenario-file").click(),
     save_scenario: () => saveScenario(),
@@ -407,6 +423,7 @@ const Valdoric = (() => {
     setUpDialogs();
     setUpKeys();
     new ResizeObserver(draw).observe(document.getElementById("page-area"));
+    window.addEventListener("beforeprint", drawPrintChart);
     ready = true;
     draw();
     openLinkedScenario();

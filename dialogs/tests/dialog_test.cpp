@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <cstring>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,6 +137,60 @@ TEST_F(DialogTest, ParsingOfAnEntry)
         EXPECT_EQ(press(IDC_OK), c.accepted) << "'" << c.typed << "'";
         EXPECT_EQ(controls_.ended_with, c.accepted ? DIALOG_RESULT_OK : -1) << c.typed;
         EXPECT_EQ(SimulationSettings.r0, c.accepted ? c.stored : 2.5) << "'" << c.typed << "'";
+    }
+}
+
+// Every build reads a number to the same double as "%lf" (the page's build
+// has no from_chars and uses sscanf), shows it in the same shortest text as
+// the smallest "%.*g" precision that reads back, and in a dialog's format
+// as printf does.
+TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
+{
+    std::mt19937_64 random(7);
+    std::vector<std::string> texts = {"+1.5", "-0", "1e-320", "4.9e-324", "2e-400", "1.7976931348623157e308",
+                                      "1.7976931348623159e308", "0.30000000000000004", "9007199254740993"};
+    for (int n = 0; n < 20000; ++n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%llu.%llue%d", n % 2 ? "-" : "+",
+                      static_cast<unsigned long long>(random() % 100000000000ULL),
+                      static_cast<unsigned long long>(random() % 1000000000000ULL),
+                      static_cast<int>(random() % 700) - 350);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double read = 0.0, expected = 0.0;
+        std::sscanf(text.c_str(), "%lf", &expected);
+        if (!std::isfinite(expected)) {
+            EXPECT_FALSE(parse_decimal(text.c_str(), read)) << text;
+            continue;
+        }
+        ASSERT_TRUE(parse_decimal(text.c_str(), read)) << text;
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+
+        char shortest[32];
+        format_shortest(shortest, sizeof shortest, read);
+        int precision = 1;
+        char reference[32];
+        for (double back = 0.0;; ++precision) {
+            std::snprintf(reference, sizeof reference, "%.*g", precision, read);
+            if (std::sscanf(reference, "%lf", &back) == 1 && back == read) {
+                break;
+            }
+        }
+        const char* e = std::strchr(reference, 'e');
+        const int exponent = e != nullptr ? std::atoi(e + 1) : -1;
+        if (exponent >= precision && exponent < 17) {
+            std::snprintf(reference, sizeof reference, "%.*g", exponent + 1, read);
+        }
+        EXPECT_STREQ(shortest, reference) << text;
+
+        for (const char* format : {"%6.2f", "%7.2f", "%8.2f", "%6.3f", "%12.5g"}) {
+            char shown[DIALOG_TEXT_BUFFER_SIZE], printed[512];
+            format_value(shown, sizeof shown, format, read);
+            if (std::snprintf(printed, sizeof printed, format, read) < DIALOG_TEXT_BUFFER_SIZE) {
+                EXPECT_STREQ(shown, printed) << format << " of " << text;
+            }
+        }
     }
 }
 

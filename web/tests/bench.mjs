@@ -28,7 +28,7 @@ const figures = await page.evaluate(async () => {
   const runs = [];
   for (let n = 0; n < 15; n++) {
     const start = performance.now();
-    calculate(0);
+    calculate(2);  // intermittent, as the native benchmark's run
     runs.push(performance.now() - start);
   }
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));

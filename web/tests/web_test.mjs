@@ -319,6 +319,7 @@ for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
 
   if (scale === 1) {
     const pdf = join(outFolder, "web-print.pdf");
+    await page.waitForFunction(() => document.body.dataset.printPainted === document.body.dataset.painted);
     await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
     const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
     check(/^Pages:\s+1$/m.test(info), "the printout is one page");
