@@ -59,6 +59,32 @@ void BM_run_simulation_without_file(benchmark::State& state)
 }
 BENCHMARK(BM_run_simulation_without_file)->Arg(800)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
+// 10000 days without intervention and without a file: after the outbreak E
+// and I come to rest on subnormal values. Computing every step (as before
+// steps at rest were left out) beside the run as it is.
+void time_long_run(benchmark::State& state, bool every_step)
+{
+    for (auto _ : state) {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.step_count = MAX_STEP_COUNT;
+        RunOutput output{};
+        output.every_step = every_step;
+        benchmark::DoNotOptimize(run_simulation(MODE_NONE, output));
+    }
+}
+
+void BM_10000_days_every_step(benchmark::State& state)
+{
+    time_long_run(state, true);
+}
+BENCHMARK(BM_10000_days_every_step)->Unit(benchmark::kMicrosecond);
+
+void BM_10000_days(benchmark::State& state)
+{
+    time_long_run(state, false);
+}
+BENCHMARK(BM_10000_days)->Unit(benchmark::kMicrosecond);
+
 // Writing the bytes of a 40000-step run's data file, composed beforehand:
 // the floor of what writing the file can cost.
 void BM_write_composed_data_file(benchmark::State& state)

@@ -24,6 +24,15 @@ without_file=$(median_us BM_run_simulation_without_file/40000)
 bytes=$(median_us BM_write_composed_data_file)
 echo "40000-step run with its file / (run without a file + writing the composed bytes):" \
     "$with_file / ($without_file + $bytes) = $(echo "scale=2; $with_file / ($without_file + $bytes)" | bc -l)"
+every=$(median_us BM_10000_days_every_step)
+rest=$(median_us BM_10000_days)
+echo "10000 days without intervention: every step computed $every us, steps at rest left out $rest us" \
+    "($(echo "scale=1; $every / $rest" | bc -l) times faster)"
+floor=$(awk '$1 == "BM_plain_run/real_time/threads:1_median" { print $NF }' "$out/native.txt")
+for threads in 1 2; do
+    rows=$(awk -v name="BM_sweep_row/real_time/threads:${threads}_median" '$1 == name { print $NF }' "$out/native.txt")
+    echo "sweep rows, $threads thread(s): $rows (plain runs on one thread: $floor)"
+done
 
 echo "== valdoric-cli as whole processes"
 "$root/bench/cli_bench.sh" "$root/build/bench/valdoric-cli"
