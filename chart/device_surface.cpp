@@ -19,8 +19,8 @@ int device_pixel(double position)
 
 DeviceSurface::DeviceSurface(int default_font_height)
 {
-    default_font_ = add_object(Object{false, 0, static_cast<double>(default_font_height)});
-    default_pen_ = add_object(Object{true, make_colour(0, 0, 0), 0.0});
+    default_font_ = add_object(Object{false, 0, static_cast<double>(default_font_height), false, {}});
+    default_pen_ = add_object(Object{true, make_colour(0, 0, 0), 0.0, false, {}});
     current_font_ = default_font_;
     current_pen_ = default_pen_;
 }
@@ -79,7 +79,7 @@ void DeviceSurface::set_window_origin(int x, int y)
 
 SurfaceObject DeviceSurface::create_chart_font()
 {
-    return add_object(Object{false, 0, CHART_FONT_CELL});
+    return add_object(Object{false, 0, CHART_FONT_CELL, false, {}});
 }
 
 int DeviceSurface::text_height()
@@ -89,7 +89,12 @@ int DeviceSurface::text_height()
 
 SurfaceObject DeviceSurface::create_solid_pen(Colour colour)
 {
-    return add_object(Object{true, colour, 0.0});
+    return add_object(Object{true, colour, 0.0, false, {}});
+}
+
+SurfaceObject DeviceSurface::create_styled_pen(const LineStyle& style)
+{
+    return add_object(Object{true, style.colour, 0.0, true, style});
 }
 
 void DeviceSurface::move_to(int x, int y)
@@ -100,6 +105,27 @@ void DeviceSurface::move_to(int x, int y)
 
 void DeviceSurface::line_to(int x, int y)
 {
+    if (object_at(current_pen_).styled) {
+        // Styled lines are gathered in device units, not whole pixels, and
+        // a line continues while the pen and the points join.
+        const DevicePoint from{mapping_.x(x_), mapping_.y(y_)};
+        const DevicePoint to{mapping_.x(x), mapping_.y(y)};
+        const bool joins = !styled_path_.empty() && styled_pen_ == current_pen_ &&
+                           styled_path_.back().x == from.x && styled_path_.back().y == from.y;
+        if (!joins) {
+            flush_styled_path();
+            gatherer_.flush([this](const ChartPoint* points, int count, Colour colour) {
+                stroke_polyline(points, count, colour);
+            });
+            styled_path_.push_back(from);
+            styled_pen_ = current_pen_;
+        }
+        styled_path_.push_back(to);
+        x_ = x;
+        y_ = y;
+        return;
+    }
+    flush_styled_path();
     const ChartPoint from{device_pixel(mapping_.x(x_)), device_pixel(mapping_.y(y_))};
     const ChartPoint to{device_pixel(mapping_.x(x)), device_pixel(mapping_.y(y))};
     if (from.x != to.x || from.y != to.y) {
@@ -112,8 +138,32 @@ void DeviceSurface::line_to(int x, int y)
     y_ = y;
 }
 
+void DeviceSurface::flush_styled_path()
+{
+    if (styled_path_.size() >= 2) {
+        LineStyle style = object_at(styled_pen_).style;
+        const double scale = mapping_.scale();
+        style.width *= scale;
+        for (int k = 0; k < style.dash_count; ++k) {
+            style.dashes[k] *= scale;
+        }
+        stroke_styled_path(styled_path_.data(), static_cast<int>(styled_path_.size()), style);
+    }
+    styled_path_.clear();
+}
+
+void DeviceSurface::stroke_styled_path(const DevicePoint* points, int count, const LineStyle& style)
+{
+    std::vector<ChartPoint> pixels;
+    for (int n = 0; n < count; ++n) {
+        pixels.push_back(ChartPoint{device_pixel(points[n].x), device_pixel(points[n].y)});
+    }
+    stroke_polyline(pixels.data(), count, style.colour);
+}
+
 void DeviceSurface::finish()
 {
+    flush_styled_path();
     gatherer_.flush([this](const ChartPoint* points, int count, Colour colour) {
         stroke_polyline(points, count, colour);
     });

@@ -30,6 +30,7 @@ public:
     SurfaceObject create_chart_font() override;
     int text_height() override;
     SurfaceObject create_solid_pen(Colour colour) override;
+    SurfaceObject create_styled_pen(const LineStyle& style) override;
     void move_to(int x, int y) override;
     void line_to(int x, int y) override;
     void text_out(int x, int y, const char* text, int length) override;
@@ -41,8 +42,15 @@ public:
     const std::vector<std::string>& drawn_texts() const { return texts_; }
 
 protected:
+    struct DevicePoint {
+        double x;
+        double y;
+    };
     // Points in whole device pixels; a one-pixel line through their centres.
     virtual void stroke_polyline(const ChartPoint* points, int count, Colour colour) = 0;
+    // A line of a styled pen through points in device units, its width and
+    // dashes in device units too. By default: in whole pixels, solid.
+    virtual void stroke_styled_path(const DevicePoint* points, int count, const LineStyle& style);
     // Black text on an opaque white background, its cell's top-left corner at
     // (left, top), cell device units high.
     virtual void draw_text(double left, double top, double cell, const std::string& text) = 0;
@@ -52,7 +60,10 @@ private:
         bool is_pen;
         Colour colour;       // pens
         double cell_height;  // fonts: logical units, or device units for the default font
+        bool styled;         // a pen of create_styled_pen
+        LineStyle style;     // its style, in logical units
     };
+    void flush_styled_path();
     SurfaceObject add_object(const Object& object);
     Object& object_at(SurfaceObject handle);
 
@@ -64,5 +75,8 @@ private:
     DeviceMapping mapping_;
     int x_ = 0, y_ = 0;
     PolylineGatherer gatherer_;
+    // The styled line being gathered, and its pen.
+    std::vector<DevicePoint> styled_path_;
+    SurfaceObject styled_pen_ = nullptr;
     std::vector<std::string> texts_;
 };

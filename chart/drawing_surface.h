@@ -14,6 +14,15 @@ constexpr Colour make_colour(int red, int green, int blue)
            (static_cast<Colour>(blue) << 16);
 }
 
+// A line of the study charts: its colour, width and dashes in logical
+// units (dash_count lengths, on and off in turn; none for a solid line).
+struct LineStyle {
+    Colour colour;
+    double width;
+    int dash_count;
+    double dashes[4];
+};
+
 // A font or pen of the surface.
 using SurfaceObject = void*;
 
@@ -44,6 +53,12 @@ public:
     virtual int text_height() = 0;
     // A solid pen one device pixel wide.
     virtual SurfaceObject create_solid_pen(Colour colour) = 0;
+    // A pen of the study charts, drawn smooth (anti-aliased) where the
+    // device can; a surface without styles draws it as a solid pen.
+    virtual SurfaceObject create_styled_pen(const LineStyle& style)
+    {
+        return create_solid_pen(style.colour);
+    }
 
     virtual void move_to(int x, int y) = 0;
     // Draws with the current pen and moves the current position.

@@ -52,6 +52,27 @@ void CairoSurface::stroke_polyline(const ChartPoint* points, int count, Colour c
     cairo_restore(cr_);
 }
 
+// The study charts' lines: smooth, with round joins, dashed where asked.
+void CairoSurface::stroke_styled_path(const DevicePoint* points, int count, const LineStyle& style)
+{
+    cairo_save(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+    set_source_colour(cr_, style.colour);
+    cairo_set_line_width(cr_, style.width > 0 ? style.width : 1.0);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_dash(cr_, style.dashes, style.dash_count, 0.0);
+    cairo_new_path(cr_);
+    for (int n = 0; n < count; ++n) {
+        if (n == 0) {
+            cairo_move_to(cr_, points[n].x, points[n].y);
+        } else {
+            cairo_line_to(cr_, points[n].x, points[n].y);
+        }
+    }
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void CairoSurface::draw_text(double left, double top, double cell, const std::string& text)
 {
     cairo_set_font_size(cr_, cell * em_per_cell_);

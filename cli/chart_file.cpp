@@ -34,11 +34,11 @@ void draw_white_page(cairo_t* cr, double width, double height)
     cairo_fill(cr);
 }
 
-std::vector<std::string> draw_into(cairo_t* cr, int default_font, int left, int top, int right,
-                                   int bottom)
+std::vector<std::string> draw_into(cairo_t* cr, const PictureDrawer& draw, int default_font,
+                                   int left, int top, int right, int bottom)
 {
     CairoSurface surface(cr, default_font);
-    draw_page(nullptr, surface, left, top, right, bottom);
+    draw(surface, left, top, right, bottom);
     surface.finish();
     return surface.drawn_texts();
 }
@@ -158,6 +158,15 @@ cairo_status_t write_png(cairo_surface_t* image, const std::string& path)
 
 void write_chart_file(OutputFile& output, ChartFormat format, int width, int height)
 {
+    write_picture_file(output, format, width, height,
+                       [](DrawingSurface& surface, int left, int top, int right, int bottom) {
+                           draw_page(nullptr, surface, left, top, right, bottom);
+                       });
+}
+
+void write_picture_file(OutputFile& output, ChartFormat format, int width, int height,
+                        const PictureDrawer& draw)
+{
     const std::string& path = output.target();
     cairo_surface_t* target = nullptr;
     switch (format) {
@@ -180,10 +189,10 @@ void write_chart_file(OutputFile& output, ChartFormat format, int width, int hei
         // Printer dots: the page rectangle the print job uses.
         cairo_scale(cr, 72.0 / PRINTER_DPI, 72.0 / PRINTER_DPI);
         const PageRectangle page = printed_page_rectangle(PRINTER_DPI, PRINTER_DPI);
-        texts = draw_into(cr, PRINTER_DEFAULT_FONT, page.left, page.top, page.right, page.bottom);
+        texts = draw_into(cr, draw, PRINTER_DEFAULT_FONT, page.left, page.top, page.right, page.bottom);
     } else {
         draw_white_page(cr, width, height);
-        texts = draw_into(cr, SCREEN_DEFAULT_FONT, 0, 0, width, height);
+        texts = draw_into(cr, draw, SCREEN_DEFAULT_FONT, 0, 0, width, height);
     }
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);

@@ -2,7 +2,10 @@
 // SVG or PDF file chosen by the file's extension.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "chart/drawing_surface.h"
 
 #include "cli/output_file.h"
 
@@ -14,3 +17,11 @@
 // commits it; throws CliError naming the target and the reason when it
 // cannot be written.
 void write_chart_file(OutputFile& output, ChartFormat format, int width, int height);
+
+// Draws a picture into the target rectangle (device units) of a surface.
+using PictureDrawer = std::function<void(DrawingSurface& surface, int left, int top, int right,
+                                         int bottom)>;
+
+// Any picture into a chart file, as write_chart_file draws the page.
+void write_picture_file(OutputFile& output, ChartFormat format, int width, int height,
+                        const PictureDrawer& draw);

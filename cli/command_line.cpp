@@ -66,6 +66,42 @@ CommandLine::CommandLine(const std::string& version)
                     "Keep the complete rows of an interrupted table of the same sweep and "
                     "shard in --out and compute only the rest (rows go straight into --out)");
 
+    compare = app.add_subcommand(
+        "compare", "Run up to 8 scenario files and compare them: one chart, figures and "
+                   "differences to a baseline");
+    compare->add_option("scenarios", compare_options.files,
+                        "Scenario files (TOML), at most 8; each is named by its name, or by "
+                        "its file name")
+        ->type_name("FILE.toml")
+        ->required();
+    add_scenario_options(*compare, compare_scenario, false);
+    compare->footer("The scenario options apply to every scenario, typed after its file.");
+    CLI::Option* baseline =
+        compare->add_flag("--baseline", compare_options.baseline,
+                          "Compare with the first scenario without its intervention");
+    compare->add_option("--baseline-scenario", compare_options.baseline_scenario,
+                        "Compare with this scenario file")
+        ->type_name("FILE.toml")
+        ->excludes(baseline);
+    compare->add_option("--compartment", compare_options.compartment,
+                        "The compartment the chart shows: S, E, I or R")
+        ->type_name("S|E|I|R")
+        ->capture_default_str();
+    compare->add_option("--chart", compare_options.chart,
+                        "Draw the comparison into FILE.png, FILE.svg or FILE.pdf")
+        ->type_name("FILE");
+    compare->add_option("--size", compare_options.size, "Picture size in pixels for PNG and SVG")
+        ->type_name("WxH")
+        ->capture_default_str();
+    compare->add_option("--csv", compare_options.csv,
+                        "Write one row per run: the figures and the differences to the "
+                        "baseline; - for standard output")
+        ->type_name("FILE.csv");
+    compare->add_flag("--summary", compare_options.summary,
+                      "Print the figures as a table (the default when nothing else is asked "
+                      "for)");
+    compare->add_flag("--json", compare_options.json, "Print the figures as one JSON object");
+
     merge = app.add_subcommand(
         "merge", "Put the shards of a sweep back into one table, checking that every row is there once");
     merge->add_option("parts", merge_options.parts, "The shards' tables")

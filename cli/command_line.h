@@ -23,6 +23,14 @@ struct SweepOptions {
     bool resume = false;
 };
 
+struct CompareOptions {
+    std::vector<std::string> files;
+    bool baseline = false;
+    std::string baseline_scenario, compartment = "I", chart, size = "800x600", csv;
+    bool summary = false;
+    bool json = false;
+};
+
 struct MergeOptions {
     std::vector<std::string> parts;
     std::string out;
@@ -42,10 +50,12 @@ struct CommandLine {
     CLI::App* run = nullptr;
     CLI::App* sweep = nullptr;
     CLI::App* merge = nullptr;
-    ScenarioOptions run_scenario, sweep_scenario;
+    CLI::App* compare = nullptr;
+    ScenarioOptions run_scenario, sweep_scenario, compare_scenario;
     RunOptions run_options;
     SweepOptions sweep_options;
     MergeOptions merge_options;
+    CompareOptions compare_options;
 };
 
 // The sweep a command line asks for, without computing it; throws CliError

@@ -17,6 +17,7 @@
 #include "engine/run_summary.h"
 #include "engine/run_summary_text.h"
 #include "scenario/scenario_file.h"
+#include "studies/comparison.h"
 
 namespace {
 
@@ -204,4 +205,96 @@ void merge_command(const MergeOptions& o)
         output_failed("merged table", o.out, std::strerror(written ? errno : saved_errno));
     }
     output.commit();
+}
+
+namespace {
+
+// A scenario file's name, or its file name without folder and extension.
+std::string scenario_name(const Scenario& scenario, const std::string& path)
+{
+    if (!scenario.name.empty()) {
+        return scenario.name;
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string::size_type dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+NamedScenario named_file(const std::string& path, const CLI::App& command,
+                         const ScenarioOptions& scenario_options)
+{
+    const Scenario from_file = load_scenario_file(path);
+    return NamedScenario{scenario_name(from_file, path),
+                         type_options_over(from_file, command, scenario_options)};
+}
+
+}  // namespace
+
+void compare_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                     const CompareOptions& o)
+{
+    const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
+    if (o.files.size() > static_cast<std::size_t>(MAX_COMPARED)) {
+        refuse("compare takes at most " + std::to_string(MAX_COMPARED) + " scenarios, not " +
+               std::to_string(o.files.size()));
+    }
+    const int compartment = compartment_of(o.compartment);
+    if (compartment < 0) {
+        refuse("--compartment " + o.compartment + ": expects S, E, I or R");
+    }
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--chart", o.chart},
+                                       {"--csv", o.csv}}) {
+        if (command.count(option) > 0 && path.empty()) {
+            refuse(std::string(option) + ": an empty path; name a file");
+        }
+    }
+    if (!o.chart.empty() && !o.csv.empty() && o.csv != "-" &&
+        resolved_output_path(o.chart) == resolved_output_path(o.csv)) {
+        refuse("--chart and --csv name the same file " + o.csv + ": give each output its own");
+    }
+    if (o.csv == "-" && (o.summary || o.json)) {
+        refuse(std::string("--csv - and ") + (o.json ? "--json" : "--summary") +
+               " would both write to standard output");
+    }
+    ChartFormat format = ChartFormat::png;
+    if (!o.chart.empty() && !chart_format_of(o.chart, format)) {
+        refuse("--chart " + o.chart + ": the name must end in .png, .svg or .pdf");
+    }
+    int width = 0, height = 0;
+    parse_size(o.size, width, height);
+
+    ComparisonRequest request;
+    for (const std::string& path : o.files) {
+        request.scenarios.push_back(named_file(path, command, scenario_options));
+    }
+    if (o.baseline) {
+        request.baseline = BaselineKind::without_intervention;
+    } else if (command.count("--baseline-scenario") > 0) {
+        request.baseline = BaselineKind::scenario;
+        request.baseline_scenario = named_file(o.baseline_scenario, command, scenario_options);
+    }
+    const Comparison comparison = run_comparison(request);
+
+    std::unique_ptr<OutputFile> chart, csv;
+    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
+    if (!o.csv.empty() && o.csv != "-") csv = std::make_unique<OutputFile>("comparison table", o.csv);
+    if (chart) {
+        const ComparisonPicture picture = comparison_picture(comparison, compartment);
+        write_picture_file(*chart, format, width, height,
+                           [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+                               draw_comparison_chart(surface, picture, left, top, right, bottom);
+                           });
+    }
+    if (csv) {
+        write_text_file(*csv, "comparison table", comparison_csv(comparison));
+    } else if (o.csv == "-") {
+        std::fputs(comparison_csv(comparison).c_str(), stdout);
+    }
+    if (o.summary || (o.chart.empty() && o.csv.empty() && !o.json)) {
+        std::fputs(comparison_table(comparison).c_str(), stdout);
+    }
+    if (o.json) {
+        std::fputs(comparison_json(comparison, compartment).c_str(), stdout);
+    }
+    check_standard_output();
 }

@@ -10,3 +10,5 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
 int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                   const SweepOptions& options);
 void merge_command(const MergeOptions& options);
+void compare_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                     const CompareOptions& options);

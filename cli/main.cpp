@@ -21,6 +21,8 @@ int main(int argc, char** argv)
             run_command(*line.run, line.run_scenario, line.run_options);
         } else if (*line.sweep) {
             return sweep_command(*line.sweep, line.sweep_scenario, line.sweep_options);
+        } else if (*line.compare) {
+            compare_command(*line.compare, line.compare_scenario, line.compare_options);
         } else {
             merge_command(line.merge_options);
         }

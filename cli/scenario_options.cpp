@@ -72,13 +72,15 @@ std::string read_stream(std::FILE* file, const std::string& path)
 
 }  // namespace
 
-void add_scenario_options(CLI::App& command, ScenarioOptions& options)
+void add_scenario_options(CLI::App& command, ScenarioOptions& options, bool with_file)
 {
-    command
-        .add_option("--scenario", options.file,
-                    "Scenario file (TOML), - for standard input; options given here take "
-                    "precedence")
-        ->type_name("FILE.toml");
+    if (with_file) {
+        command
+            .add_option("--scenario", options.file,
+                        "Scenario file (TOML), - for standard input; options given here take "
+                        "precedence")
+            ->type_name("FILE.toml");
+    }
     for (const OptionRow& row : option_rows()) {
         CLI::Option* option =
             command.add_option(row.option, options.values[row.option], option_help(row))
@@ -118,10 +120,16 @@ Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
                         const std::string* file_text)
 {
     Scenario scenario;
-    if (command.count("--scenario") > 0) {
+    if (command.get_option_no_throw("--scenario") != nullptr && command.count("--scenario") > 0) {
         scenario = file_text != nullptr ? read_scenario(*file_text, options.file)
                                         : load_scenario_file(options.file);
     }
+    return type_options_over(scenario, command, options);
+}
+
+Scenario type_options_over(Scenario scenario, const CLI::App& command,
+                           const ScenarioOptions& options)
+{
     // An intervention on the command line replaces the file's; two are
     // refused.
     std::string intervention_option;

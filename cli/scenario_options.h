@@ -18,7 +18,13 @@ struct ScenarioOptions {
     std::map<std::string, std::vector<std::string>> values;  // by option
 };
 
-void add_scenario_options(CLI::App& command, ScenarioOptions& options);
+// with_file: also --scenario FILE.toml.
+void add_scenario_options(CLI::App& command, ScenarioOptions& options, bool with_file = true);
+
+// The options given to the command typed over a scenario (an intervention
+// given replaces the scenario's). Throws CliError on a malformed option.
+Scenario type_options_over(Scenario scenario, const CLI::App& command,
+                           const ScenarioOptions& options);
 
 // Reads the file (- for standard input) and types the options over it.
 // Throws CliError (EXIT_USAGE) on a file that cannot be read or on a

@@ -89,6 +89,14 @@ SurfaceObject RecordingSurface::create_solid_pen(Colour colour)
     return add_object(true, colour);
 }
 
+SurfaceObject RecordingSurface::create_styled_pen(const LineStyle& style)
+{
+    calls.push_back("create styled pen " + std::to_string(style.colour) + " dashes " +
+                    std::to_string(style.dash_count));
+    styles.push_back(style);
+    return add_object(true, style.colour);
+}
+
 void RecordingSurface::move_to(int x, int y)
 {
     x_ = x;

@@ -43,6 +43,7 @@ public:
     SurfaceObject create_chart_font() override;
     int text_height() override { return text_height_; }
     SurfaceObject create_solid_pen(Colour colour) override;
+    SurfaceObject create_styled_pen(const LineStyle& style) override;
     void move_to(int x, int y) override;
     void line_to(int x, int y) override;
     void text_out(int x, int y, const char* text, int length) override;
@@ -51,6 +52,7 @@ public:
     std::vector<std::string> calls;
     std::vector<RecordedSegment> segments;
     std::vector<RecordedText> texts;
+    std::vector<LineStyle> styles;  // of every styled pen created, in order
     int objects_created() const { return static_cast<int>(objects_.size()); }
     int objects_deleted = 0;
     bool deleted_while_selected = false;

@@ -1,0 +1,253 @@
+#include "studies/comparison.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/number_text.h"
+#include "engine/run_summary_text.h"
+#include "engine/simulation_run.h"
+
+namespace {
+
+void keep_line(void* context, int index, double t, int on_flag, const double state[MAX_EQUATIONS])
+{
+    auto* run = static_cast<ComparedRun*>(context);
+    add_to_run_summary(&run->summary, index, t, on_flag, state);
+    run->lines.push_back(values_to_state(state));
+}
+
+// One scenario as `run` runs it: typed into the dialogs, then calculated.
+ComparedRun run_one(const NamedScenario& named)
+{
+    try {
+        apply_scenario(named.scenario);
+    } catch (const ScenarioError& error) {
+        throw ScenarioError(named.name + ": " + error.what());
+    }
+    ComparedRun run;
+    run.name = named.name;
+    run.mode = named.scenario.mode;
+    run.settings = SimulationSettings;
+    run.summary = start_run_summary(SimulationSettings.time_step);
+    run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
+    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_line, &run});
+    return run;
+}
+
+std::string csv_text(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+std::string json_text(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// The summary figures every run has, switches included for all (empty
+// where there is no intermittent intervention).
+const char* const FIGURE_NAMES[] = {"peak_infectious", "peak_day", "peak_exposed", "final_S",
+                                    "final_E", "final_I", "final_R", "attack_rate",
+                                    "days_under_reduction", "switches"};
+const char* const DIFFERENCE_NAMES[] = {"infections_averted", "peak_lowered",
+                                        "peak_lowered_percent", "peak_delayed"};
+
+// A run's figures by name; NaN for one the run does not have.
+std::vector<double> figures_of(const ComparedRun& run)
+{
+    std::vector<double> values;
+    const SummaryFigures figures = summary_figures(run.summary, run.mode);
+    for (const char* name : FIGURE_NAMES) {
+        double value = NAN;
+        for (const auto& figure : figures) {
+            if (figure.first == name) {
+                value = figure.second;
+            }
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::vector<double> differences_of(const Comparison& comparison, const ComparedRun& run)
+{
+    if (!comparison.has_baseline) {
+        return std::vector<double>(4, NAN);
+    }
+    const Differences d = differences(run, comparison.baseline);
+    return {d.infections_averted, d.peak_lowered, d.peak_lowered_percent, d.peak_delayed};
+}
+
+// The baseline first, then the runs.
+std::vector<const ComparedRun*> all_runs(const Comparison& comparison)
+{
+    std::vector<const ComparedRun*> runs;
+    if (comparison.has_baseline) {
+        runs.push_back(&comparison.baseline);
+    }
+    for (const ComparedRun& run : comparison.runs) {
+        runs.push_back(&run);
+    }
+    return runs;
+}
+
+}  // namespace
+
+Comparison run_comparison(const ComparisonRequest& request)
+{
+    if (request.scenarios.empty()) {
+        throw ScenarioError("a comparison needs at least one scenario");
+    }
+    if (request.scenarios.size() > static_cast<std::size_t>(MAX_COMPARED)) {
+        throw ScenarioError("a comparison takes at most " + std::to_string(MAX_COMPARED) +
+                            " scenarios, not " + std::to_string(request.scenarios.size()));
+    }
+    const SimulationSettingsRecord before = SimulationSettings;
+    Comparison comparison;
+    try {
+        for (const NamedScenario& named : request.scenarios) {
+            comparison.runs.push_back(run_one(named));
+        }
+        if (request.baseline == BaselineKind::without_intervention) {
+            NamedScenario without = request.scenarios.front();
+            clear_intervention(without.scenario);
+            without.name = "Baseline (no intervention)";
+            comparison.baseline = run_one(without);
+            comparison.has_baseline = true;
+        } else if (request.baseline == BaselineKind::scenario) {
+            comparison.baseline = run_one(request.baseline_scenario);
+            comparison.has_baseline = true;
+        }
+    } catch (...) {
+        SimulationSettings = before;
+        throw;
+    }
+    SimulationSettings = before;
+    return comparison;
+}
+
+Differences differences(const ComparedRun& run, const ComparedRun& baseline)
+{
+    Differences d{};
+    d.infections_averted = (attack_rate(baseline.summary) - attack_rate(run.summary)) * 100000.0;
+    d.peak_lowered = baseline.summary.peak_infectious - run.summary.peak_infectious;
+    d.peak_lowered_percent = d.peak_lowered / baseline.summary.peak_infectious * 100.0;
+    d.peak_delayed = run.summary.peak_day - baseline.summary.peak_day;
+    return d;
+}
+
+int compartment_of(const std::string& letter)
+{
+    const std::string letters = "SEIR";
+    return letter.size() == 1 && letters.find(letter[0]) != std::string::npos
+               ? static_cast<int>(letters.find(letter[0]))
+               : -1;
+}
+
+std::string comparison_csv(const Comparison& comparison)
+{
+    std::string csv = "name,baseline";
+    for (const char* name : FIGURE_NAMES) {
+        csv += std::string(",") + name;
+    }
+    for (const char* name : DIFFERENCE_NAMES) {
+        csv += std::string(",") + name;
+    }
+    csv += ",finite\n";
+    for (const ComparedRun* run : all_runs(comparison)) {
+        csv += csv_text(run->name) + (run == &comparison.baseline ? ",true" : ",false");
+        for (const double value : figures_of(*run)) {
+            csv += "," + figure_text(value, false);
+        }
+        for (const double value : differences_of(comparison, *run)) {
+            csv += "," + figure_text(value, false);
+        }
+        csv += run->summary.finite ? ",true\n" : ",false\n";
+    }
+    return csv;
+}
+
+std::string comparison_json(const Comparison& comparison, int compartment)
+{
+    std::string json = "{\"compartment\": \"" + std::string(1, "SEIR"[compartment]) + "\", \"runs\": [";
+    bool first = true;
+    for (const ComparedRun* run : all_runs(comparison)) {
+        json += first ? "{" : ", {";
+        first = false;
+        json += "\"name\": " + json_text(run->name) +
+                ", \"baseline\": " + (run == &comparison.baseline ? "true" : "false");
+        const std::vector<double> figures = figures_of(*run);
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            json += std::string(", \"") + FIGURE_NAMES[k] + "\": " + figure_text(figures[k], true);
+        }
+        const std::vector<double> diffs = differences_of(comparison, *run);
+        for (std::size_t k = 0; k < diffs.size(); ++k) {
+            json += std::string(", \"") + DIFFERENCE_NAMES[k] + "\": " + figure_text(diffs[k], true);
+        }
+        json += std::string(", \"finite\": ") + (run->summary.finite ? "true" : "false") + "}";
+    }
+    return json + "]}\n";
+}
+
+std::string comparison_table(const Comparison& comparison)
+{
+    std::string table;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-24s %10s %8s %9s %9s%s\n", "run", "peak I", "day",
+                  "attack", "reduced",
+                  comparison.has_baseline ? "    averted   lowered  lowered%  delayed" : "");
+    table += line;
+    for (const ComparedRun* run : all_runs(comparison)) {
+        const std::string name = run->name.size() > 24 ? run->name.substr(0, 23) + "~" : run->name;
+        int length = std::snprintf(line, sizeof line, "%-24s %10.2f %8.2f %9.6f %9.2f", name.c_str(),
+                                   run->summary.peak_infectious, run->summary.peak_day,
+                                   attack_rate(run->summary), days_under_reduction(run->summary));
+        if (comparison.has_baseline && length > 0 && length < static_cast<int>(sizeof line)) {
+            const Differences d = differences(*run, comparison.baseline);
+            std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                          " %10.2f %9.2f %8.2f%% %8.2f", d.infections_averted, d.peak_lowered,
+                          d.peak_lowered_percent, d.peak_delayed);
+        }
+        table += line;
+        table += run->summary.finite ? "\n" : "  (not finite)\n";
+    }
+    return table;
+}
+
+ComparisonPicture comparison_picture(const Comparison& comparison, int compartment)
+{
+    ComparisonPicture picture{};
+    picture.compartment = compartment;
+    for (const ComparedRun* run : all_runs(comparison)) {
+        ComparedCurve curve;
+        curve.name = run->name;
+        curve.time_step = run->settings.time_step;
+        curve.baseline = run == &comparison.baseline;
+        for (const SeirState& state : run->lines) {
+            curve.values.push_back(state_value(state, compartment));
+        }
+        picture.curves.push_back(curve);
+    }
+    return picture;
+}

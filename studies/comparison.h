@@ -1,0 +1,68 @@
+// Comparing scenarios: up to 8 named scenarios, each run exactly as a single
+// run is (the same settings, lines and figures, bit for bit), and an
+// optional baseline (the first scenario without its intervention, or a
+// scenario of its own). Against the baseline each run gets the infections
+// it averts, how much lower and how much later its peak of I is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chart/comparison_chart.h"
+#include "engine/run_summary.h"
+#include "scenario/scenario.h"
+
+constexpr int MAX_COMPARED = MAX_COMPARED_CURVES;
+
+struct NamedScenario {
+    std::string name;
+    Scenario scenario;
+};
+
+enum class BaselineKind { none, without_intervention, scenario };
+
+struct ComparisonRequest {
+    std::vector<NamedScenario> scenarios;
+    BaselineKind baseline = BaselineKind::none;
+    NamedScenario baseline_scenario;  // for BaselineKind::scenario
+};
+
+struct ComparedRun {
+    std::string name;
+    InterventionMode mode;
+    SimulationSettingsRecord settings;  // as the dialogs stored them
+    RunSummary summary;
+    std::vector<SeirState> lines;  // every data line's state, the final one included
+};
+
+struct Comparison {
+    std::vector<ComparedRun> runs;
+    bool has_baseline = false;
+    ComparedRun baseline;
+};
+
+// Runs every scenario (and the baseline). Throws ScenarioError naming the
+// scenario when one is refused, or when there are none or more than 8.
+Comparison run_comparison(const ComparisonRequest& request);
+
+// A run against the baseline.
+struct Differences {
+    double infections_averted;    // per 100K: (attack rate of baseline - of run) x 100000
+    double peak_lowered;          // per 100K
+    double peak_lowered_percent;  // of the baseline's peak
+    double peak_delayed;          // days
+};
+Differences differences(const ComparedRun& run, const ComparedRun& baseline);
+
+// "S", "E", "I" or "R" to 0 to 3; -1 for anything else.
+int compartment_of(const std::string& letter);
+
+// The figures of every run (and the differences when there is a baseline)
+// as a CSV table (one row per run, the baseline first), one JSON object,
+// and a table for people.
+std::string comparison_csv(const Comparison& comparison);
+std::string comparison_json(const Comparison& comparison, int compartment);
+std::string comparison_table(const Comparison& comparison);
+
+// The picture of one compartment of every run (the baseline first).
+ComparisonPicture comparison_picture(const Comparison& comparison, int compartment);
