@@ -1,0 +1,112 @@
+// valdoric-cli compare as a user runs it: the figures of each run are those
+// of `run`, the chart files hold the names as text, and what cannot be
+// compared is refused with the file and the key, nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cli/tests/cli_runner.h"
+#include "tests/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CompareCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_text("none.toml", "name = \"No intervention\"\n");
+        write_text("cut.toml", "name = \"60% cut\"\n[[one_time]]\nreduction = 0.6\nfrom = 30\nto = 90\n");
+        write_text("switching.toml", "[intermittent]\nreduction = 0.8\non = 350\noff = 50\n");
+    }
+    ScratchFolder folder_;
+};
+
+// The JSON object of run number n (0 the first) of a compare --json.
+std::map<std::string, std::string> run_figures(const std::string& json, int n)
+{
+    std::string::size_type at = json.find("{\"name\"");
+    for (int k = 0; k < n; ++k) {
+        at = json.find("{\"name\"", at + 1);
+    }
+    return json_figures(json.substr(at, json.find('}', at) - at + 1));
+}
+
+TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
+{
+    const Outcome compared = cli("compare none.toml cut.toml switching.toml --r0 3 --json --baseline");
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const char* const files[] = {"none.toml", "cut.toml", "switching.toml"};
+    const std::map<std::string, std::string> base = run_figures(compared.out, 0);
+    EXPECT_EQ(base.at("name"), "\"Baseline (no intervention)\"");
+    for (int n = 0; n < 3; ++n) {
+        const std::map<std::string, std::string> figures = run_figures(compared.out, n + 1);
+        const Outcome alone = cli(std::string("run --scenario ") + files[n] + " --r0 3 --json");
+        for (const auto& [key, value] : json_figures(alone.out)) {
+            EXPECT_EQ(figures.at(key), value) << files[n] << " " << key;
+        }
+        EXPECT_EQ(std::stod(figures.at("peak_lowered")),
+                  std::stod(base.at("peak_infectious")) - std::stod(figures.at("peak_infectious")));
+    }
+    EXPECT_EQ(run_figures(compared.out, 3).at("name"), "\"switching\"") << "named by its file";
+
+    ASSERT_EQ(cli("compare none.toml cut.toml --csv c.csv").status, 0);
+    const std::vector<std::string> rows = lines_of(read_file_bytes("c.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("name,baseline,peak_infectious,", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[2].rfind("60% cut,false,", 0), 0u) << rows[2];
+}
+
+TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)
+{
+    ASSERT_EQ(cli("compare none.toml cut.toml switching.toml --baseline --chart c.svg").status, 0);
+    const std::string svg = read_file_bytes("c.svg");
+    for (const char* name : {"No intervention", "60% cut", "switching", "Baseline (no intervention)"}) {
+        EXPECT_NE(svg.find(name), std::string::npos) << name;
+    }
+    ASSERT_EQ(cli("compare none.toml cut.toml --chart c.pdf --compartment R").status, 0);
+    if (std::system("command -v pdftotext >/dev/null") == 0) {
+        ASSERT_EQ(std::system("pdftotext c.pdf c.txt"), 0);
+        const std::string text = read_file_bytes("c.txt");
+        EXPECT_NE(text.find("60% cut"), std::string::npos) << text;
+        EXPECT_NE(text.find("R (recovered)"), std::string::npos) << text;
+    }
+    ASSERT_EQ(cli("compare none.toml cut.toml --chart c.png --size 1200x700").status, 0);
+    EXPECT_GT(fs::file_size("c.png"), 1000u);
+}
+
+TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
+{
+    write_text("refused.toml", "name = \"R\"\n[initial]\nE = -1\n");
+    std::string nine;
+    for (int n = 0; n < 9; ++n) {
+        nine += " none.toml";
+    }
+    const struct {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"compare" + nine, "at most 8 scenarios, not 9"},
+        {"compare none.toml missing.toml", "missing.toml: cannot be read"},
+        {"compare none.toml refused.toml", "refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0)"},
+        {"compare none.toml --compartment X", "--compartment X: expects S, E, I or R"},
+        {"compare none.toml --baseline --baseline-scenario cut.toml", "excludes"},
+        {"compare none.toml --csv - --json --chart out.png", "would both write to standard output"},
+        {"compare none.toml --chart out.txt --csv out.csv", "must end in .png, .svg or .pdf"},
+    };
+    for (const auto& c : cases) {
+        const bool outputs = c.arguments.find("--chart") != std::string::npos;
+        const Outcome outcome = cli(c.arguments + (outputs ? "" : " --chart out.png --csv out.csv"));
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        EXPECT_FALSE(fs::exists("out.png")) << c.arguments;
+        EXPECT_FALSE(fs::exists("out.csv")) << c.arguments;
+        EXPECT_FALSE(fs::exists("out.txt")) << c.arguments;
+    }
+}
+
+}  // namespace
