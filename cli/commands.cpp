@@ -220,12 +220,21 @@ std::string scenario_name(const Scenario& scenario, const std::string& path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-NamedScenario named_file(const std::string& path, const CLI::App& command,
-                         const ScenarioOptions& scenario_options)
+// The scenarios of a file (a set of scenarios gives several), with the
+// options typed over each. Unnamed ones of a set are numbered.
+std::vector<NamedScenario> named_scenarios(const std::string& path, const CLI::App& command,
+                                           const ScenarioOptions& scenario_options)
 {
-    const Scenario from_file = load_scenario_file(path);
-    return NamedScenario{scenario_name(from_file, path),
-                         type_options_over(from_file, command, scenario_options)};
+    const std::vector<Scenario> scenarios = load_scenario_set_file(path);
+    std::vector<NamedScenario> named;
+    for (std::size_t k = 0; k < scenarios.size(); ++k) {
+        std::string name = scenario_name(scenarios[k], path);
+        if (scenarios.size() > 1 && scenarios[k].name.empty()) {
+            name += " " + std::to_string(k + 1);
+        }
+        named.push_back(NamedScenario{name, type_options_over(scenarios[k], command, scenario_options)});
+    }
+    return named;
 }
 
 }  // namespace
@@ -265,13 +274,21 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
 
     ComparisonRequest request;
     for (const std::string& path : o.files) {
-        request.scenarios.push_back(named_file(path, command, scenario_options));
+        for (NamedScenario& named : named_scenarios(path, command, scenario_options)) {
+            request.scenarios.push_back(std::move(named));
+        }
+    }
+    if (request.scenarios.size() > static_cast<std::size_t>(MAX_COMPARED)) {
+        refuse("compare takes at most " + std::to_string(MAX_COMPARED) + " scenarios, not " +
+               std::to_string(request.scenarios.size()));
     }
     if (o.baseline) {
         request.baseline = BaselineKind::without_intervention;
     } else if (command.count("--baseline-scenario") > 0) {
         request.baseline = BaselineKind::scenario;
-        request.baseline_scenario = named_file(o.baseline_scenario, command, scenario_options);
+        const Scenario base = load_scenario_file(o.baseline_scenario);
+        request.baseline_scenario = NamedScenario{scenario_name(base, o.baseline_scenario),
+                                                  type_options_over(base, command, scenario_options)};
     }
     const Comparison comparison = run_comparison(request);
 

@@ -92,10 +92,14 @@ void add_scenario_options(CLI::App& command, ScenarioOptions& options, bool with
     }
 }
 
-Scenario load_scenario_file(const std::string& path)
+namespace {
+
+// The text of a scenario file, - for standard input; a folder or a file
+// that cannot be read is refused.
+std::string scenario_file_text(const std::string& path)
 {
     if (path == "-") {
-        return read_scenario(read_stream(stdin, path), "(standard input)");
+        return read_stream(stdin, path);
     }
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -113,7 +117,24 @@ Scenario load_scenario_file(const std::string& path)
         throw;
     }
     std::fclose(file);
-    return read_scenario(text, path);
+    return text;
+}
+
+std::string source_name(const std::string& path)
+{
+    return path == "-" ? "(standard input)" : path;
+}
+
+}  // namespace
+
+Scenario load_scenario_file(const std::string& path)
+{
+    return read_scenario(scenario_file_text(path), source_name(path));
+}
+
+std::vector<Scenario> load_scenario_set_file(const std::string& path)
+{
+    return read_scenario_set(scenario_file_text(path), source_name(path));
 }
 
 Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,

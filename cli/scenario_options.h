@@ -37,5 +37,9 @@ Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
 // it is a folder or cannot be read, ScenarioError when it is refused.
 Scenario load_scenario_file(const std::string& path);
 
+// A set of scenarios ([[scenario]] tables), or one scenario file as a set of
+// one; refused as load_scenario_file refuses.
+std::vector<Scenario> load_scenario_set_file(const std::string& path);
+
 // The keys of a scenario file and of --vary, for --help.
 std::string scenario_keys_help();

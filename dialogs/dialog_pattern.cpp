@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dialogs/control_ids.h"
@@ -44,9 +45,10 @@ int skip_digits(const char*& text)
 }
 
 // A decimal number (as decimal_number_length found it) as "%lf" converts
-// it. from_chars, where the library has it, converts the same way (to the
-// nearest double) and faster; a value beyond the double range is left to
-// sscanf, which gives the infinity or the underflowed value "%lf" gives.
+// it: to the nearest double, as strtod does. from_chars, where the library
+// has it, converts the same way and faster; a value beyond the double range
+// is left to strtod, which gives the infinity or the underflowed value.
+// (mingw's sscanf rounds some long numbers wrongly; its strtod does not.)
 bool convert_decimal(const char* number, int length, double& value)
 {
 #ifdef __cpp_lib_to_chars
@@ -57,7 +59,9 @@ bool convert_decimal(const char* number, int length, double& value)
     }
 #endif
     (void)length;
-    return std::sscanf(number, "%lf", &value) == 1;
+    char* end = nullptr;
+    value = std::strtod(number, &end);
+    return end != number;
 }
 
 }  // namespace

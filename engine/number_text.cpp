@@ -9,7 +9,9 @@ namespace {
 
 // "%.*g" of value into text, and whether it reads back as value. Where the
 // library has them, to_chars and from_chars do the same as snprintf and
-// sscanf (the standard defines them so), several times faster.
+// strtod (the standard defines them so), several times faster. strtod, not
+// sscanf: mingw's sscanf rounds some long numbers wrongly, its strtod does
+// not.
 bool reads_back(char* text, int capacity, int precision, double value)
 {
 #ifdef __cpp_lib_to_chars
@@ -25,8 +27,9 @@ bool reads_back(char* text, int capacity, int precision, double value)
     }
 #endif
     std::snprintf(text, static_cast<std::size_t>(capacity), "%.*g", precision, value);
-    double back = 0.0;
-    return std::sscanf(text, "%lf", &back) == 1 && back == value;
+    char* end = nullptr;
+    const double back = std::strtod(text, &end);
+    return end != text && back == value;
 }
 
 }  // namespace

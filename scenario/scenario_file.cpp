@@ -166,15 +166,16 @@ void check_format(const ScenarioReader& reader, const toml::node& node)
 
 }  // namespace
 
-Scenario read_scenario(const std::string& text, const std::string& source)
+namespace {
+
+toml::table parse_document(const std::string& text, const std::string& source)
 {
     if (text.size() > MAX_SCENARIO_BYTES) {
         throw ScenarioError(source + ": a scenario file is at most " +
                             std::to_string(MAX_SCENARIO_BYTES) + " bytes");
     }
-    toml::table document;
     try {
-        document = toml::parse(text, source);
+        return toml::parse(text, source);
     } catch (const toml::parse_error& error) {
         std::ostringstream message;
         message << source;
@@ -184,15 +185,14 @@ Scenario read_scenario(const std::string& text, const std::string& source)
         message << ": " << error.description();
         throw ScenarioError(message.str());
     }
+}
 
+// One scenario's keys in a table (the document, or a [[scenario]] of a set).
+Scenario scenario_of_table(const toml::table& table, const std::string& source)
+{
     Scenario scenario;
     ScenarioReader reader(scenario, source);
-    // The format first: a newer file is refused for that, not for a key
-    // this program does not know.
-    if (const toml::node* format = document.get("format")) {
-        check_format(reader, *format);
-    }
-    for (const auto& [name, node] : document) {
+    for (const auto& [name, node] : table) {
         const std::string key(name.str());
         if (key == "format") {
             continue;
@@ -206,6 +206,52 @@ Scenario read_scenario(const std::string& text, const std::string& source)
         }
     }
     return scenario;
+}
+
+// The format first: a newer file is refused for that, not for a key this
+// program does not know.
+void check_document_format(const toml::table& document, const std::string& source)
+{
+    Scenario unused;
+    if (const toml::node* format = document.get("format")) {
+        check_format(ScenarioReader(unused, source), *format);
+    }
+}
+
+}  // namespace
+
+Scenario read_scenario(const std::string& text, const std::string& source)
+{
+    const toml::table document = parse_document(text, source);
+    check_document_format(document, source);
+    return scenario_of_table(document, source);
+}
+
+std::vector<Scenario> read_scenario_set(const std::string& text, const std::string& source)
+{
+    const toml::table document = parse_document(text, source);
+    check_document_format(document, source);
+    const toml::node* set = document.get("scenario");
+    if (set == nullptr) {
+        return {scenario_of_table(document, source)};
+    }
+    Scenario unused;
+    const ScenarioReader reader(unused, source);
+    for (const auto& [name, node] : document) {
+        const std::string key(name.str());
+        if (key != "format" && key != "scenario") {
+            reader.refuse(node, key, "a set of scenarios holds only format and [[scenario]] tables");
+        }
+    }
+    const toml::array* tables = set->as_array();
+    if (tables == nullptr || tables->empty() || !tables->is_array_of_tables()) {
+        reader.refuse(*set, "scenario", "must be one or more [[scenario]] tables");
+    }
+    std::vector<Scenario> scenarios;
+    for (const toml::node& element : *tables) {
+        scenarios.push_back(scenario_of_table(*element.as_table(), source));
+    }
+    return scenarios;
 }
 
 namespace {
@@ -275,6 +321,34 @@ std::string write_scenario(const SimulationSettingsRecord& settings, Interventio
             text += element.empty() ? "\n[" + group + "]\n" : "\n[[" + group + "]]\n";
         }
         text += parts.name + " = " + toml_number(row.stored(settings)) + "\n";
+    }
+    return text;
+}
+
+std::string write_scenario_set(const std::vector<SavedScenario>& scenarios)
+{
+    std::string text = "format = " + std::to_string(SCENARIO_FORMAT) + "\n";
+    for (const SavedScenario& saved : scenarios) {
+        const std::string single =
+            write_scenario(saved.settings, saved.mode, saved.name, saved.description);
+        text += "\n[[scenario]]\n";
+        // The single file's lines after its format, its tables inside this
+        // scenario's: [initial] becomes [scenario.initial].
+        std::string::size_type begin = single.find('\n') + 1;
+        while (begin < single.size()) {
+            const std::string::size_type end = single.find('\n', begin);
+            std::string line = single.substr(begin, end - begin);
+            begin = end + 1;
+            if (line.empty()) {
+                continue;
+            }
+            if (line.rfind("[[", 0) == 0) {
+                line = "[[scenario." + line.substr(2);
+            } else if (line[0] == '[') {
+                line = "[scenario." + line.substr(1);
+            }
+            text += line + "\n";
+        }
     }
     return text;
 }

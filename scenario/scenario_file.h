@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "scenario/scenario.h"
 
@@ -24,3 +25,17 @@ Scenario read_scenario(const std::string& text, const std::string& source);
 // mode (none for MODE_NOT_RUN), and the name and description when given.
 std::string write_scenario(const SimulationSettingsRecord& settings, InterventionMode mode,
                            const std::string& name, const std::string& description);
+
+// A set of scenarios (for comparisons): "format = 1" and one [[scenario]]
+// table per scenario, each with a scenario file's keys ([scenario.initial],
+// [[scenario.one_time]], ...). A plain scenario file reads as a set of one.
+// Throws ScenarioError as read_scenario does, and on other top-level keys.
+std::vector<Scenario> read_scenario_set(const std::string& text, const std::string& source);
+
+struct SavedScenario {
+    SimulationSettingsRecord settings;
+    InterventionMode mode;
+    std::string name;
+    std::string description;
+};
+std::string write_scenario_set(const std::vector<SavedScenario>& scenarios);

@@ -46,7 +46,9 @@ std::string csv_text(const std::string& text)
     return quoted + "\"";
 }
 
-std::string json_text(const std::string& text)
+}  // namespace
+
+std::string json_string(const std::string& text)
 {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -64,6 +66,8 @@ std::string json_text(const std::string& text)
     }
     return quoted + "\"";
 }
+
+namespace {
 
 // The summary figures every run has, switches included for all (empty
 // where there is no intermittent intervention).
@@ -195,7 +199,7 @@ std::string comparison_json(const Comparison& comparison, int compartment)
     for (const ComparedRun* run : all_runs(comparison)) {
         json += first ? "{" : ", {";
         first = false;
-        json += "\"name\": " + json_text(run->name) +
+        json += "\"name\": " + json_string(run->name) +
                 ", \"baseline\": " + (run == &comparison.baseline ? "true" : "false");
         const std::vector<double> figures = figures_of(*run);
         for (std::size_t k = 0; k < figures.size(); ++k) {

@@ -64,5 +64,8 @@ std::string comparison_csv(const Comparison& comparison);
 std::string comparison_json(const Comparison& comparison, int compartment);
 std::string comparison_table(const Comparison& comparison);
 
+// A text as a JSON string, quoted and escaped.
+std::string json_string(const std::string& text);
+
 // The picture of one compartment of every run (the baseline first).
 ComparisonPicture comparison_picture(const Comparison& comparison, int compartment);

@@ -40,6 +40,13 @@ const Valdoric = (() => {
       saveScenario: f("web_save_scenario", "string", []),
       scenarioName: f("web_scenario_name", "string", []),
       scenarioDescription: f("web_scenario_description", "string", []),
+      readScenarioSet: f("web_read_scenario_set", "string", ["string", "string"]),
+      compareClear: f("web_compare_clear", null, []),
+      compareAdd: f("web_compare_add", "string", ["string", "string"]),
+      compareRun: f("web_compare_run", "string", ["number", "number"]),
+      comparisonCsv: f("web_comparison_csv", "string", []),
+      compareSetText: f("web_compare_set_text", "string", []),
+      drawComparison: f("web_draw_comparison", null, ["number", "number", "number"]),
     };
   }
 
@@ -53,7 +60,7 @@ const Valdoric = (() => {
     Module.valdoricAscentPerEm = ascent / 100;
   }
 
-  function drawInto(canvas, width, height, defaultFont) {
+  function drawInto(canvas, width, height, defaultFont, drawer = api.draw) {
     canvas.width = width;
     canvas.height = height;
     const context = canvas.getContext("2d");
@@ -61,7 +68,7 @@ const Valdoric = (() => {
     context.fillRect(0, 0, width, height);
     measureFont(context);
     Module.valdoricCanvas = context;
-    api.draw(width, height, defaultFont);
+    drawer(width, height, defaultFont);
     Module.valdoricCanvas = null;
   }
 
@@ -73,7 +80,8 @@ const Valdoric = (() => {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    drawInto(canvas, width, height, Math.round(DEFAULT_FONT_PX * ratio));
+    drawInto(canvas, width, height, Math.round(DEFAULT_FONT_PX * ratio),
+             comparing ? api.drawComparison : api.draw);
     document.body.dataset.painted = String(Number(document.body.dataset.painted || 0) + 1);
     schedulePrintChart();
   }
@@ -129,7 +137,11 @@ const Valdoric = (() => {
     api.calculate(mode);
     showSummary();
     document.getElementById("download").disabled = false;
-    draw();
+    if (comparing) {
+      updateComparison();
+    } else {
+      draw();
+    }
   }
 
   function download(name, bytes, type) {
@@ -197,7 +209,7 @@ const Valdoric = (() => {
     const MAX_BYTES = 1 << 20;
     const refusal = file.size > MAX_BYTES
       ? `${file.name}: a scenario file is at most ${MAX_BYTES} bytes`
-      : openScenarioText(await file.text(), file.name);
+      : openAnyScenarioText(await file.text(), file.name);
     if (refusal) showMessage("Scenario not opened", refusal);
   }
 
@@ -227,8 +239,10 @@ const Valdoric = (() => {
 
   const LINK_PREFIX = "#scenario=";
 
+  // The current scenario, or with kept runs the whole set.
   function scenarioLink() {
-    return location.href.split("#")[0] + LINK_PREFIX + toBase64Url(api.saveScenario());
+    const text = kept.length ? scenarioSetText() : api.saveScenario();
+    return location.href.split("#")[0] + LINK_PREFIX + toBase64Url(text);
   }
 
   async function copyLink() {
@@ -248,7 +262,7 @@ const Valdoric = (() => {
     if (!location.hash.startsWith(LINK_PREFIX)) return;
     let refusal;
     try {
-      refusal = openScenarioText(fromBase64Url(location.hash.slice(LINK_PREFIX.length)), "link");
+      refusal = openAnyScenarioText(fromBase64Url(location.hash.slice(LINK_PREFIX.length)), "link");
     } catch (error) {
       refusal = `link: ${error.message}`;
     }
@@ -355,6 +369,167 @@ const Valdoric = (() => {
     }
   }
 
+  // --- kept runs and their comparison ---
+
+  // With the current run the most a comparison shows: 8.
+  const MAX_KEPT = 7;
+  const kept = [];  // {name, toml}
+  let comparing = false;
+  let comparisonJson = "";
+
+  function currentName() {
+    return api.scenarioName() || "Current run";
+  }
+
+  function keepRun() {
+    if (api.mode() < 0) {
+      showStatus("Calculate first: a run is kept once it is calculated.");
+      return;
+    }
+    if (kept.length >= MAX_KEPT) {
+      showStatus(`At most ${MAX_KEPT} runs are kept: with the current one, 8 are compared.`);
+      return;
+    }
+    const name = api.scenarioName() || `Run ${kept.length + 1}`;
+    kept.push({ name, toml: api.saveScenario() });
+    showStatus(`Kept "${name}" (${kept.length} kept). Compare → Show comparison draws them.`);
+    if (comparing) updateComparison();
+  }
+
+  // The kept runs and the current one, put into the comparison.
+  function addComparedRuns() {
+    api.compareClear();
+    const runs = api.mode() >= 0 ? [...kept, { name: currentName(), toml: api.saveScenario() }] : [...kept];
+    for (const run of runs) {
+      const refusal = api.compareAdd(run.name, run.toml);
+      if (refusal) return refusal;
+    }
+    return runs.length ? "" : "Nothing to compare yet: calculate, then keep runs with Ctrl+K.";
+  }
+
+  const number = (value, decimals) => (value === null ? "-" : value.toFixed(decimals));
+
+  function updateComparison() {
+    const message = document.getElementById("comparison-message");
+    const body = document.querySelector("#comparison-table tbody");
+    body.replaceChildren();
+    const refusal = addComparedRuns();
+    const baseline = document.getElementById("compare-baseline").checked ? 1 : 0;
+    const result = refusal || api.compareRun(baseline, Number(document.getElementById("compare-compartment").value));
+    if (!result.startsWith("{")) {
+      message.textContent = result;
+      comparisonJson = "";
+      draw();
+      return;
+    }
+    message.textContent = "";
+    comparisonJson = result;
+    const figures = JSON.parse(result);
+    let keptIndex = 0;
+    for (const run of figures.runs) {
+      const row = document.createElement("tr");
+      const nameCell = document.createElement("td");
+      const isKept = !run.baseline && keptIndex < kept.length;
+      if (isKept) {
+        const index = keptIndex;
+        const input = document.createElement("input");
+        input.value = run.name;
+        input.setAttribute("aria-label", "Name of the kept run");
+        input.addEventListener("change", () => {
+          kept[index].name = input.value.trim() || kept[index].name;
+          updateComparison();
+        });
+        nameCell.append(input);
+      } else {
+        nameCell.textContent = run.name;
+      }
+      row.append(nameCell);
+      for (const [value, decimals] of [[run.peak_infectious, 2], [run.peak_day, 2], [run.attack_rate, 4],
+                                       [run.infections_averted, 1], [run.peak_lowered_percent, 1],
+                                       [run.peak_delayed, 2]]) {
+        const cell = document.createElement("td");
+        cell.textContent = number(value, decimals);
+        row.append(cell);
+      }
+      const removeCell = document.createElement("td");
+      if (isKept) {
+        const index = keptIndex;
+        const remove = document.createElement("button");
+        remove.type = "button";
+        remove.textContent = "Remove";
+        remove.setAttribute("aria-label", `Remove ${run.name}`);
+        remove.addEventListener("click", () => {
+          kept.splice(index, 1);
+          updateComparison();
+        });
+        removeCell.append(remove);
+      }
+      row.append(removeCell);
+      body.append(row);
+      if (!run.baseline) keptIndex++;
+    }
+    draw();
+  }
+
+  function setComparing(on) {
+    comparing = on;
+    document.getElementById("comparison").hidden = !on;
+    document.getElementById("run-summary").hidden = on;
+    document.getElementById("summary").classList.toggle("comparing", on);
+    document.getElementById("compare-toggle").textContent = on ? "Back to the run" : "Show comparison";
+    if (on) {
+      document.getElementById("summary").hidden = false;
+      updateComparison();
+    } else {
+      document.getElementById("summary").hidden = api.mode() < 0;
+      draw();
+    }
+  }
+
+  function downloadComparisonCsv() {
+    if (!comparing) setComparing(true);
+    if (!comparisonJson) return;
+    download(`${fileStem("valdoric")}-comparison.csv`, api.comparisonCsv(), "text/csv");
+  }
+
+  // The kept runs and the current one as one set of scenarios.
+  function scenarioSetText() {
+    const refusal = addComparedRuns();
+    return refusal ? "" : api.compareSetText();
+  }
+
+  function saveScenarioSet() {
+    const text = scenarioSetText();
+    if (text) download(`${fileStem("valdoric")}-set.toml`, text, "application/toml");
+  }
+
+  function clearKept() {
+    kept.length = 0;
+    if (comparing) updateComparison();
+    showStatus("The kept runs are cleared.");
+  }
+
+  // A set of scenarios opened (a file or a link): all but the last are kept,
+  // the last becomes the current run, and the comparison is shown.
+  function openScenarioSet(files, source) {
+    kept.length = 0;
+    const refusal = openScenarioText(files[files.length - 1].toml, source);
+    if (refusal) return refusal;
+    for (const file of files.slice(0, -1)) {
+      kept.push({ name: file.name || `Run ${kept.length + 1}`, toml: file.toml });
+    }
+    setComparing(true);
+    return "";
+  }
+
+  // A scenario file or a set: "" when opened, else the message.
+  function openAnyScenarioText(text, source) {
+    const result = api.readScenarioSet(text, source);
+    if (!result.startsWith("[")) return result;
+    const files = JSON.parse(result);
+    return files.length > 1 ? openScenarioSet(files, source) : openScenarioText(text, source);
+  }
+
   const COMMANDS = {
     calculate: () => calculate(MODE_NONE),
     main: () => openDialog(MAIN, () => calculate(Math.max(api.mode(), MODE_NONE))),
@@ -366,6 +541,11 @@ const Valdoric = (() => {
     open_scenario: () => document.getElementById("scenario-file").click(),
     save_scenario: () => saveScenario(),
     copy_link: () => copyLink(),
+    keep: () => keepRun(),
+    compare_view: () => setComparing(!comparing),
+    comparison_csv: () => downloadComparisonCsv(),
+    save_set: () => saveScenarioSet(),
+    clear_kept: () => clearKept(),
     help: () => document.getElementById("dialog-help").showModal(),
   };
 
@@ -397,7 +577,8 @@ const Valdoric = (() => {
   }
 
   // The window program's accelerators that a browser lets a page have.
-  const KEYS = { c: "calculate", m: "main", o: "one_time", i: "intermittent", s: "scale", p: "print" };
+  const KEYS = { c: "calculate", m: "main", o: "one_time", i: "intermittent", s: "scale", p: "print",
+                 k: "keep" };
 
   function setUpKeys() {
     document.addEventListener("keydown", (event) => {
@@ -422,6 +603,9 @@ const Valdoric = (() => {
     setUpMenus();
     setUpDialogs();
     setUpKeys();
+    for (const id of ["compare-baseline", "compare-compartment"]) {
+      document.getElementById(id).addEventListener("change", () => updateComparison());
+    }
     new ResizeObserver(draw).observe(document.getElementById("page-area"));
     window.addEventListener("beforeprint", drawPrintChart);
     ready = true;
@@ -430,5 +614,5 @@ const Valdoric = (() => {
     document.body.dataset.ready = "true";
   }
 
-  return { start, command };
+  return { start, command, comparisonJson: () => comparisonJson };
 })();

@@ -21,6 +21,32 @@ EM_JS(void, canvas_stroke_polyline, (const int* points, int count, int red, int 
     context.stroke();
 });
 
+// A study chart's line: smooth (the canvas draws anti-aliased), with round
+// joins, dashed when dash_count is not zero.
+EM_JS(void, canvas_stroke_styled, (const double* points, int count, int red, int green, int blue,
+                                   double width, const double* dashes, int dash_count), {
+    const context = Module.valdoricCanvas;
+    context.save();
+    context.strokeStyle = `rgb(${red}, ${green}, ${blue})`;
+    context.lineWidth = width > 0 ? width : 1;
+    context.lineJoin = "round";
+    const pattern = [];
+    for (let k = 0; k < dash_count; k++) pattern.push(HEAPF64[(dashes >> 3) + k]);
+    context.setLineDash(pattern);
+    context.beginPath();
+    const base = points >> 3;
+    for (let n = 0; n < count; n++) {
+        const x = HEAPF64[base + 2 * n], y = HEAPF64[base + 2 * n + 1];
+        if (n === 0) {
+            context.moveTo(x, y);
+        } else {
+            context.lineTo(x, y);
+        }
+    }
+    context.stroke();
+    context.restore();
+});
+
 // Black text on white, hanging from its cell's top-left corner, in the
 // fixed-pitch face with its cell (ascent plus descent) cell pixels high.
 EM_JS(void, canvas_draw_text, (double left, double top, double cell, const char* text), {
@@ -48,6 +74,14 @@ void CanvasSurface::stroke_polyline(const ChartPoint* points, int count, Colour 
     static_assert(sizeof(ChartPoint) == 2 * sizeof(int), "points are read as int pairs");
     canvas_stroke_polyline(&points[0].x, count, colour & 0xFF, (colour >> 8) & 0xFF,
                            (colour >> 16) & 0xFF);
+}
+
+void CanvasSurface::stroke_styled_path(const DevicePoint* points, int count,
+                                       const LineStyle& style)
+{
+    static_assert(sizeof(DevicePoint) == 2 * sizeof(double), "points are read as double pairs");
+    canvas_stroke_styled(&points[0].x, count, style.colour & 0xFF, (style.colour >> 8) & 0xFF,
+                         (style.colour >> 16) & 0xFF, style.width, style.dashes, style.dash_count);
 }
 
 void CanvasSurface::draw_text(double left, double top, double cell, const std::string& text)

@@ -17,6 +17,7 @@
 #include "engine/simulation_run.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_table.h"
+#include "studies/comparison.h"
 #include "web/canvas_surface.h"
 
 namespace {
@@ -30,6 +31,10 @@ std::vector<TypedEntry> entries;
 EntryVerdict last_verdict{true, 0, ""};
 // The name and description of the scenario last opened.
 Scenario opened_scenario;
+// The scenarios of the comparison being put together, and the last one run.
+std::vector<NamedScenario> compared;
+Comparison comparison;
+int compared_compartment = 2;
 
 const DialogLogic* dialog_logic(int dialog)
 {
@@ -185,6 +190,96 @@ EMSCRIPTEN_KEEPALIVE const char* web_save_scenario()
     text_result = write_scenario(SimulationSettings, SimulationSettings.intervention_mode,
                                  opened_scenario.name, opened_scenario.description);
     return text_result.c_str();
+}
+
+// A set of scenarios (or one scenario file) as a JSON array of {name,
+// toml}: each one's name and scenario file as the dialogs store it; the
+// settings stay as they were. A refused set gives the message instead, not starting with "[".
+EMSCRIPTEN_KEEPALIVE const char* web_read_scenario_set(const char* text, const char* source)
+{
+    const SimulationSettingsRecord before = SimulationSettings;
+    try {
+        std::string files = "[";
+        for (const Scenario& scenario : read_scenario_set(text, source)) {
+            apply_scenario(scenario);
+            files += std::string(files.size() > 1 ? "," : "") + "{\"name\":" +
+                     json_string(scenario.name) + ",\"toml\":" +
+                     json_string(write_scenario(SimulationSettings, scenario.mode, scenario.name,
+                                                scenario.description)) +
+                     "}";
+        }
+        text_result = files + "]";
+    } catch (const ScenarioError& error) {
+        text_result = error.what();
+    }
+    SimulationSettings = before;
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_compare_clear()
+{
+    compared.clear();
+}
+
+// Adds a scenario file's text under a name; "" when it was read, else the
+// message.
+EMSCRIPTEN_KEEPALIVE const char* web_compare_add(const char* name, const char* text)
+{
+    try {
+        compared.push_back(NamedScenario{name, read_scenario(text, name)});
+        text_result.clear();
+    } catch (const ScenarioError& error) {
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+// Runs the comparison of the scenarios added (baseline: 0 none, 1 the first
+// without intervention) and gives its figures as valdoric-cli compare --json
+// gives them; a refused comparison gives the message, not starting with "{".
+EMSCRIPTEN_KEEPALIVE const char* web_compare_run(int baseline, int compartment)
+{
+    ComparisonRequest request;
+    request.scenarios = compared;
+    request.baseline = baseline == 1 ? BaselineKind::without_intervention : BaselineKind::none;
+    compared_compartment = compartment >= 0 && compartment < 4 ? compartment : 2;
+    try {
+        comparison = run_comparison(request);
+        text_result = comparison_json(comparison, compared_compartment);
+    } catch (const ScenarioError& error) {
+        comparison = Comparison{};
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_comparison_csv()
+{
+    text_result = comparison_csv(comparison);
+    return text_result.c_str();
+}
+
+// The scenarios added, as one set of scenarios.
+EMSCRIPTEN_KEEPALIVE const char* web_compare_set_text()
+{
+    const SimulationSettingsRecord before = SimulationSettings;
+    std::vector<SavedScenario> saved;
+    for (const NamedScenario& named : compared) {
+        apply_scenario(named.scenario);
+        saved.push_back(SavedScenario{SimulationSettings, named.scenario.mode, named.name,
+                                      named.scenario.description});
+    }
+    SimulationSettings = before;
+    text_result = write_scenario_set(saved);
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_draw_comparison(int width, int height, int default_font)
+{
+    CanvasSurface surface(default_font);
+    draw_comparison_chart(surface, comparison_picture(comparison, compared_compartment), 0, 0,
+                          width, height);
+    surface.finish();
 }
 
 // The page into a width x height canvas (device pixels); default_font is

@@ -140,10 +140,11 @@ TEST_F(DialogTest, ParsingOfAnEntry)
     }
 }
 
-// Every build reads a number to the same double as "%lf" (the page's build
-// has no from_chars and uses sscanf), shows it in the same shortest text as
-// the smallest "%.*g" precision that reads back, and in a dialog's format
-// as printf does.
+// Every build reads a number to the nearest double, as "%lf" should and
+// strtod does (the page's build has no from_chars; mingw's sscanf rounds
+// some long numbers wrongly), shows it in the same shortest text as the
+// smallest "%.*g" precision that reads back, and in a dialog's format as
+// printf does.
 TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
 {
     std::mt19937_64 random(7);
@@ -158,8 +159,8 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
         texts.push_back(text);
     }
     for (const std::string& text : texts) {
-        double read = 0.0, expected = 0.0;
-        std::sscanf(text.c_str(), "%lf", &expected);
+        double read = 0.0;
+        const double expected = std::strtod(text.c_str(), nullptr);
         if (!std::isfinite(expected)) {
             EXPECT_FALSE(parse_decimal(text.c_str(), read)) << text;
             continue;
@@ -173,7 +174,7 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
         char reference[32];
         for (double back = 0.0;; ++precision) {
             std::snprintf(reference, sizeof reference, "%.*g", precision, read);
-            if (std::sscanf(reference, "%lf", &back) == 1 && back == read) {
+            if ((back = std::strtod(reference, nullptr)) == read) {
                 break;
             }
         }

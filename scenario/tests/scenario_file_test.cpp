@@ -181,6 +181,38 @@ TEST_F(ScenarioFile, CompartmentsFromZeroOn)
     }
 }
 
+// A set of scenarios reads back to the scenarios it was written from; a
+// plain file is a set of one.
+TEST_F(ScenarioFile, SetsOfScenarios)
+{
+    std::vector<SavedScenario> saved;
+    const char* const texts[] = {"r0 = 3.25\n",
+                                 "[[one_time]]\nreduction = 0.6\nfrom = 30\nto = 90\n",
+                                 "t_max = 300.5\n[intermittent]\non = 120\n[axis]\ny_max = 5e3\n"};
+    for (const char* text : texts) {
+        const Scenario scenario = read_scenario(text, "one.toml");
+        apply_scenario(scenario);
+        saved.push_back(SavedScenario{SimulationSettings, scenario.mode,
+                                      "run " + std::to_string(saved.size() + 1), "about it"});
+    }
+    const std::vector<Scenario> back = read_scenario_set(write_scenario_set(saved), "set.toml");
+    ASSERT_EQ(back.size(), saved.size());
+    for (std::size_t n = 0; n < back.size(); ++n) {
+        EXPECT_EQ(back[n].name, saved[n].name);
+        EXPECT_EQ(back[n].description, "about it");
+        EXPECT_EQ(back[n].mode, saved[n].mode);
+        apply_scenario(back[n]);
+        for (const SettingRow& row : setting_rows()) {
+            EXPECT_EQ(bits_of(row.stored(SimulationSettings)), bits_of(row.stored(saved[n].settings)))
+                << n << " " << row.key;
+        }
+    }
+    EXPECT_EQ(read_scenario_set("r0 = 2\n", "plain.toml").size(), 1u);
+    EXPECT_THROW(read_scenario_set("r0 = 2\n[[scenario]]\nr0 = 3\n", "mixed.toml"), ScenarioError);
+    EXPECT_THROW(read_scenario_set("scenario = []\n", "empty.toml"), ScenarioError);
+    EXPECT_THROW(read_scenario_set("format = 2\n[[scenario]]\n", "newer.toml"), ScenarioError);
+}
+
 TEST_F(ScenarioFile, TheReadmeTableOfKeysIsTheSettingsTable)
 {
     const std::string readme = read_file_bytes(VALDORIC_README);

@@ -259,6 +259,59 @@ function firstDifference(a, b) {
   }
 }
 
+// --- kept runs compared: the same figures as valdoric-cli compare ---
+{
+  const page = await openPage({ viewport: { width: 1400, height: 800 } });
+  let before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  await page.keyboard.press("Control+k");
+  await typeIntoDialog(page, "Control+o", 1, { 220: "0.6", 221: "30", 222: "90" });
+  await page.keyboard.press("Control+k");
+  await typeIntoDialog(page, "Control+m", 0, { 205: "3" });
+  await page.keyboard.press("Control+k");
+  await typeIntoDialog(page, "Control+i", 2);
+  await page.click("text=Compare");
+  before = await painted(page);
+  await page.click("[data-command=compare_view]");
+  await waitPainted(page, before);
+  before = await painted(page);
+  await page.check("#compare-baseline");
+  await waitPainted(page, before);
+  const webJson = await page.evaluate(() => Valdoric.comparisonJson());
+  const rows = await page.locator("#comparison-table tbody tr").count();
+  check(rows === 5, "the table has the baseline, 3 kept runs and the current one", String(rows));
+
+  // Save scenario set is in the Compare menu.
+  await page.click("text=Compare");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("[data-command=save_set]")]);
+  const setPath = join(outFolder, "compared-set.toml");
+  writeFileSync(setPath, readFileSync(await download.path()));
+  const cliJson = execFileSync(cli, ["compare", setPath, "--baseline", "--json"], { encoding: "utf8" });
+  check(webJson !== "" && webJson === cliJson, "the page's comparison figures are valdoric-cli compare's, bit for bit",
+        `${webJson.slice(0, 200)} / ${cliJson.slice(0, 200)}`);
+  await page.click("text=Compare");
+  const [csvDownload] = await Promise.all([page.waitForEvent("download"), page.click("[data-command=comparison_csv]")]);
+  const cliCsv = execFileSync(cli, ["compare", setPath, "--baseline", "--csv", "-"], { encoding: "utf8" });
+  check(readFileSync(await csvDownload.path(), "utf8") === cliCsv, "Download comparison CSV gives valdoric-cli's CSV");
+  await page.screenshot({ path: join(outFolder, "web-comparison.png") });
+
+  // A shared link reopens the same set, compared.
+  await page.click("text=File");
+  await page.click("[data-command=copy_link]");
+  await page.waitForFunction(() => location.hash.startsWith("#scenario="));
+  if (await page.evaluate(() => document.getElementById("dialog-message").open)) await page.click("#dialog-message .ok");
+  const shared = await openPage({ viewport: { width: 1400, height: 800 } }, await page.evaluate(() => location.href));
+  await shared.check("#compare-baseline");
+  const sharedJson = await shared.evaluate(() => Valdoric.comparisonJson());
+  check(sharedJson === webJson, "a shared link reopens the same comparison", sharedJson.slice(0, 120));
+
+  // Removing a kept run.
+  await page.click("#comparison-table tbody tr:nth-child(2) button");
+  check(await page.locator("#comparison-table tbody tr").count() === 4, "a kept run is removed");
+  await shared.context().close();
+  await page.context().close();
+}
+
 // --- the canvas: frame corners and curve colours at two sizes ---
 for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
   const page = await openPage({ viewport: { width, height }, deviceScaleFactor: scale });
