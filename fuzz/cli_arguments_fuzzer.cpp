@@ -16,6 +16,7 @@
 #include "cli/cli_error.h"
 #include "cli/command_line.h"
 #include "cli/sweep.h"
+#include "studies/comparison.h"
 #include "fuzz/require.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_table.h"
@@ -69,6 +70,16 @@ void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
         if (values <= 64) {
             check_sweep_values(request);
             sweep_header(request);
+        }
+    } else if (*line.compare) {
+        // Each file's scenarios (the fuzzer's text stands for every file),
+        // with the options typed over them, applied as the comparison
+        // would apply them.
+        compartment_of(line.compare_options.compartment);
+        for (const Scenario& scenario : read_scenario_set(toml, "fuzz.toml")) {
+            const Scenario typed = type_options_over(scenario, *line.compare, line.compare_scenario);
+            apply_scenario(typed);
+            check_round_trip(typed);
         }
     }
 }
