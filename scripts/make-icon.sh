@@ -64,9 +64,22 @@ for size in 32 48; do
         "PNG32:$work/icon-$size.png"
 done
 convert "$work/icon-16.png" "$work/icon-32.png" "$work/icon-48.png" "$root/app/valdoric.ico"
+# The web page's icons (its manifest asks for 192 and 512 pixels).
+mkdir -p "$root/web/icons"
+for size in 192 512; do
+    last=$((size - 1))
+    stroke=$((size / 24))
+    convert -size "${size}x$size" xc:white -fill none -strokewidth "$stroke" \
+        -stroke '#808080' -draw "polyline 0,0 0,$last $last,$last" \
+        -stroke black -draw "polyline $(curve $size S)" \
+        -stroke green -draw "polyline $(curve $size R)" \
+        -stroke blue -draw "polyline $(curve $size E)" \
+        -stroke red -draw "polyline $(curve $size I)" \
+        "PNG32:$root/web/icons/icon-$size.png"
+done
 # Enlarged views for a person to look at.
 mkdir -p "$root/build"
 for size in 16 32 48; do
     convert "$work/icon-$size.png" -filter point -resize 800% "$root/build/icon-$size-x8.png"
 done
-echo "wrote $root/app/valdoric.ico"
+echo "wrote $root/app/valdoric.ico and $root/web/icons/icon-192.png, icon-512.png"

@@ -1,5 +1,6 @@
 #include "studies/comparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -216,16 +217,23 @@ std::string comparison_json(const Comparison& comparison, int compartment)
 
 std::string comparison_table(const Comparison& comparison)
 {
+    // The name column as wide as the longest name, up to 40 characters.
+    int width = 3;
+    for (const ComparedRun* run : all_runs(comparison)) {
+        width = std::max(width, std::min(40, static_cast<int>(run->name.size())));
+    }
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-24s %10s %8s %9s %9s%s\n", "run", "peak I", "day",
+    std::snprintf(line, sizeof line, "%-*s %10s %8s %9s %9s%s\n", width, "run", "peak I", "day",
                   "attack", "reduced",
                   comparison.has_baseline ? "    averted   lowered  lowered%  delayed" : "");
     table += line;
     for (const ComparedRun* run : all_runs(comparison)) {
-        const std::string name = run->name.size() > 24 ? run->name.substr(0, 23) + "~" : run->name;
-        int length = std::snprintf(line, sizeof line, "%-24s %10.2f %8.2f %9.6f %9.2f", name.c_str(),
-                                   run->summary.peak_infectious, run->summary.peak_day,
+        const std::string name = static_cast<int>(run->name.size()) > width
+                                     ? run->name.substr(0, static_cast<std::size_t>(width) - 1) + "~"
+                                     : run->name;
+        int length = std::snprintf(line, sizeof line, "%-*s %10.2f %8.2f %9.6f %9.2f", width,
+                                   name.c_str(), run->summary.peak_infectious, run->summary.peak_day,
                                    attack_rate(run->summary), days_under_reduction(run->summary));
         if (comparison.has_baseline && length > 0 && length < static_cast<int>(sizeof line)) {
             const Differences d = differences(*run, comparison.baseline);

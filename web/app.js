@@ -72,6 +72,30 @@ const Valdoric = (() => {
     Module.valdoricCanvas = null;
   }
 
+  // The title block's lines are as wide as its font makes them: on a canvas
+  // narrower than this (CSS pixels) it is drawn this wide and scaled down.
+  const TITLE_BLOCK_WIDTH = 820;
+
+  // The page (or the comparison) into a canvas of width x height device
+  // pixels at ratio device pixels per CSS pixel.
+  function drawPage(canvas, width, height, ratio) {
+    const drawer = comparing ? api.drawComparison : api.draw;
+    const font = Math.round(DEFAULT_FONT_PX * ratio);
+    if (comparing || api.mode() >= 0 || width >= TITLE_BLOCK_WIDTH * ratio) {
+      drawInto(canvas, width, height, font, drawer);
+      return;
+    }
+    const scale = width / (TITLE_BLOCK_WIDTH * ratio);
+    const wide = document.createElement("canvas");
+    drawInto(wide, Math.round(width / scale), Math.round(height / scale), font, drawer);
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext("2d");
+    context.fillStyle = "white";
+    context.fillRect(0, 0, width, height);
+    context.drawImage(wide, 0, 0, width, height);
+  }
+
   // The page area in device pixels, so that the chart is sharp on screens
   // of any density; the 12:7 fit is the chart's own.
   function draw() {
@@ -80,8 +104,7 @@ const Valdoric = (() => {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
     const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    drawInto(canvas, width, height, Math.round(DEFAULT_FONT_PX * ratio),
-             comparing ? api.drawComparison : api.draw);
+    drawPage(canvas, width, height, ratio);
     document.body.dataset.painted = String(Number(document.body.dataset.painted || 0) + 1);
     schedulePrintChart();
   }
@@ -116,20 +139,32 @@ const Valdoric = (() => {
     ["switches", "Switches", 0],
   ];
 
+  const MODE_TEXTS = ["no intervention", "a one-time intervention", "an intermittent intervention"];
+
   function showSummary() {
     const figures = JSON.parse(api.summaryJson());
-    const list = document.getElementById("figures");
-    list.replaceChildren();
+    const body = document.querySelector("#figures tbody");
+    body.replaceChildren();
     for (const [key, label, decimals] of FIGURE_LABELS) {
       if (!(key in figures)) continue;
-      const term = document.createElement("dt");
+      const row = document.createElement("tr");
+      const term = document.createElement("th");
+      term.scope = "row";
       term.textContent = label;
-      const value = document.createElement("dd");
+      const value = document.createElement("td");
       value.dataset.key = key;
       value.textContent = figures[key] === null ? "-" : figures[key].toFixed(decimals);
-      list.append(term, value);
+      row.append(term, value);
+      body.append(row);
     }
     document.getElementById("summary").hidden = false;
+    // What the chart shows, for those who cannot see it.
+    const r0 = (/^205\t(.*)$/m.exec(api.fill(MAIN)) || ["", "?"])[1].trim();
+    const peak = figures.peak_infectious === null ? "not a number" : figures.peak_infectious.toFixed(2);
+    const day = figures.peak_day === null ? "?" : figures.peak_day.toFixed(2);
+    document.getElementById("chart").setAttribute("aria-label",
+      `Chart of S, E, I and R per 100K over time, with ${MODE_TEXTS[api.mode()] || "no intervention"}, ` +
+      `R_0 ${r0}: peak I ${peak} per 100K on day ${day}`);
   }
 
   // As the window's calculate: store the mode, run, repaint.
@@ -161,11 +196,27 @@ const Valdoric = (() => {
     return name.replace(/^[._]+/, "") || fallback;
   }
 
+  // The chart as on screen at twice the screen's pixel density.
+  function saveChartPng() {
+    const shown = document.getElementById("chart");
+    const ratio = 2 * (window.devicePixelRatio || 1);
+    const picture = document.createElement("canvas");
+    drawPage(picture, Math.max(1, Math.round(shown.clientWidth * ratio)),
+             Math.max(1, Math.round(shown.clientHeight * ratio)), ratio);
+    picture.toBlob((blob) => download(`${fileStem("valdoric")}-chart.png`, blob, "image/png"), "image/png");
+  }
+
   function downloadData() {
     download(`${fileStem("temp")}.dat`, Module.FS.readFile("temp.dat"), "text/plain");
   }
 
   // --- scenario files and links ---
+
+  // A modal dialog; focus goes back where it was when it closes.
+  function showModal(dialog) {
+    dialog.returnFocus = document.activeElement;
+    dialog.showModal();
+  }
 
   function showMessage(title, text, link = null) {
     const dialog = document.getElementById("dialog-message");
@@ -173,7 +224,7 @@ const Valdoric = (() => {
     document.getElementById("message-text").textContent = text;
     document.getElementById("message-link").hidden = link === null;
     document.getElementById("link-text").value = link || "";
-    dialog.showModal();
+    showModal(dialog);
     if (link !== null) document.getElementById("link-text").select();
   }
 
@@ -323,7 +374,7 @@ const Valdoric = (() => {
     for (const input of dialog.querySelectorAll("input")) input.removeAttribute("aria-invalid");
     dialog.querySelector(".refusal").textContent = "";
     dialog.then = then;
-    dialog.showModal();
+    showModal(dialog);
     dialog.querySelector("input").select();
   }
 
@@ -355,6 +406,13 @@ const Valdoric = (() => {
   }
 
   function setUpDialogs() {
+    for (const dialog of document.querySelectorAll("dialog")) {
+      dialog.addEventListener("close", () => {
+        const back = dialog.returnFocus;
+        dialog.returnFocus = null;
+        if (back && back.isConnected && typeof back.focus === "function") back.focus();
+      });
+    }
     for (const dialog of document.querySelectorAll("dialog[data-dialog]")) {
       dialog.querySelector("form").addEventListener("submit", (event) => {
         event.preventDefault();
@@ -546,7 +604,8 @@ const Valdoric = (() => {
     comparison_csv: () => downloadComparisonCsv(),
     save_set: () => saveScenarioSet(),
     clear_kept: () => clearKept(),
-    help: () => document.getElementById("dialog-help").showModal(),
+    help: () => showModal(document.getElementById("dialog-help")),
+    save_png: () => saveChartPng(),
   };
 
   function command(name) {
@@ -555,16 +614,29 @@ const Valdoric = (() => {
     COMMANDS[name]();
   }
 
-  function closeMenus() {
+  function closeSubmenus() {
     for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
   }
 
+  function closeMenus() {
+    closeSubmenus();
+    document.getElementById("menu").classList.remove("open");
+    document.getElementById("menu-button").setAttribute("aria-expanded", "false");
+  }
+
   function setUpMenus() {
+    const menu = document.getElementById("menu");
+    const button = document.getElementById("menu-button");
+    button.addEventListener("click", () => {
+      const open = !menu.classList.contains("open");
+      menu.classList.toggle("open", open);
+      button.setAttribute("aria-expanded", String(open));
+    });
     for (const title of document.querySelectorAll(".menu > .menu-title")) {
       title.addEventListener("click", () => {
         const menu = title.parentElement;
         const open = !menu.classList.contains("open");
-        closeMenus();
+        closeSubmenus();
         menu.classList.toggle("open", open);
       });
     }
@@ -572,7 +644,7 @@ const Valdoric = (() => {
       item.addEventListener("click", () => command(item.dataset.command));
     }
     document.addEventListener("click", (event) => {
-      if (!event.target.closest(".menu")) closeMenus();
+      if (!event.target.closest(".menu") && !event.target.closest("#menu-button")) closeMenus();
     });
   }
 
@@ -612,6 +684,11 @@ const Valdoric = (() => {
     draw();
     openLinkedScenario();
     document.body.dataset.ready = "true";
+    // Offline after one visit: the page, its script, style and WebAssembly
+    // are kept by the service worker of the page's folder.
+    if ("serviceWorker" in navigator) {
+      navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`no offline copy: ${error}`));
+    }
   }
 
   return { start, command, comparisonJson: () => comparisonJson };

@@ -7,11 +7,13 @@
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join, resolve, dirname } from "node:path";
+import { createRequire } from "node:module";
 import { servePage, CHROMIUM_ARGS } from "./page_server.mjs";
 
 const [pageFolder, cliPath, outFolder] = process.argv.slice(2);
 const cli = resolve(cliPath);
+const AXE = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 mkdirSync(outFolder, { recursive: true });
 let failures = 0;
 const check = (ok, what, detail = "") => {
@@ -399,6 +401,133 @@ for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
     check(frameWidth > 6.5 && frameWidth <= 8.25, "the chart is about 8.2 inches wide",
           `ink ${frameWidth.toFixed(2)} inches wide`);
   }
+  await page.context().close();
+}
+
+// --- phones and tablets: everything fits and works by tap ---
+for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]) {
+  const page = await openPage({ viewport: { width, height }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  const fits = () => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+  check(await fits(), `${name}: no horizontal scrolling before a calculation`);
+  // The title block is scaled to fit: nothing drawn beyond the canvas' right part.
+  const before = await painted(page);
+  if (await page.isVisible("#menu-button")) await page.tap("#menu-button");
+  await page.tap("text=No intervention");
+  await page.tap("[data-command=calculate]");
+  await waitPainted(page, before);
+  const layout = await page.evaluate(() => ({
+    canvas: document.getElementById("chart").getBoundingClientRect().width, inner: window.innerWidth,
+    scroll: document.documentElement.scrollWidth,
+    summaryBelow: document.getElementById("summary").getBoundingClientRect().top >=
+                  document.getElementById("chart").getBoundingClientRect().bottom - 1 }));
+  check(layout.canvas >= 0.9 * layout.inner && layout.scroll <= layout.inner,
+        `${name}: a tap on Calculate works, the chart is ${Math.round(layout.canvas)} of ${layout.inner} px wide, no horizontal scrolling`);
+  if (width < 700) check(layout.summaryBelow, `${name}: the summary is below the chart`);
+  await page.screenshot({ path: join(outFolder, `web-${name}-${width}x${height}.png`), fullPage: true });
+
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3]]) {
+    await page.evaluate((c) => Valdoric.command(c), command);
+    const dialog = `#dialog-${number}`;
+    await page.waitForSelector(`${dialog}[open]`);
+    const outside = await page.evaluate((selector) => {
+      const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= window.innerWidth + 0.5 &&
+                              box.bottom <= window.innerHeight + 0.5 && box.width > 0;
+      const parts = [document.querySelector(selector), ...document.querySelectorAll(`${selector} input, ${selector} button`)];
+      return parts.filter((part) => !inside(part.getBoundingClientRect())).map((part) => part.dataset.id || part.textContent);
+    }, dialog);
+    check(outside.length === 0, `${name}: dialog ${number} fits the screen with all its fields and buttons`, outside.join(", "));
+    if (number === 0) await page.screenshot({ path: join(outFolder, `web-${name}-dialog.png`) });
+    const shown = await painted(page);
+    await page.tap(`${dialog} .ok`);
+    await page.waitForFunction((selector) => !document.querySelector(selector).open, dialog);
+    if (number !== 3) await waitPainted(page, shown);
+  }
+  check(await fits(), `${name}: still no horizontal scrolling after the dialogs`);
+  await page.context().close();
+}
+
+// --- accessibility: axe-core finds no violation ---
+{
+  const page = await openPage();
+  const audit = async (what) => {
+    await page.addScriptTag({ path: AXE });
+    const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+    check(result.violations.length === 0, `axe-core: no violation ${what}`,
+          result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(" ")}`).join("; "));
+  };
+  await audit("with the page idle");
+  let before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  await audit("after a calculation");
+  const label = await page.getAttribute("#chart", "aria-label");
+  check(/no intervention, R_0 2\.50: peak I 11966\.45 per 100K on day 99\.75/.test(label),
+        "the chart's text alternative says the mode, R_0 and the peak", label);
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3]]) {
+    await page.focus("#menu-list .menu-title");
+    await page.evaluate((c) => Valdoric.command(c), command);
+    await page.waitForSelector(`#dialog-${number}[open]`);
+    await audit(`with dialog ${number} open`);
+    const focusInside = await page.evaluate((n) => document.getElementById(`dialog-${n}`).contains(document.activeElement), number);
+    check(focusInside, `dialog ${number} holds the focus`);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction((n) => !document.getElementById(`dialog-${n}`).open, number);
+    const back = await page.evaluate(() => document.activeElement && document.activeElement.classList.contains("menu-title"));
+    check(back, `closing dialog ${number} gives the focus back`);
+  }
+
+  // Save chart as PNG: twice the screen's density, the frame's corners black.
+  await page.click("text=File");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("[data-command=save_png]")]);
+  const png = readFileSync(await download.path());
+  const [pngWidth, pngHeight] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+  const expected = await page.evaluate(() => {
+    const canvas = document.getElementById("chart");
+    return [Math.round(canvas.clientWidth * 2), Math.round(canvas.clientHeight * 2)];
+  });
+  check(png.subarray(1, 4).toString() === "PNG" && pngWidth === expected[0] && pngHeight === expected[1],
+        `Save chart as PNG gives ${pngWidth}x${pngHeight} (expected ${expected.join("x")})`, download.suggestedFilename());
+  const corners = await page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const s = Math.min(image.width / 2400, image.height / 1400);
+    return [[0, 0], [2000, 0], [0, 1000], [2000, 1000]].map(([x, y]) => {
+      const px = Math.floor((x + 200) * s + 0.5), py = Math.floor((1200 - y) * s + 0.5);
+      const data = context.getImageData(px - 2, py - 2, 5, 5).data;
+      for (let i = 0; i < data.length; i += 4) if (data[i] < 90 && data[i + 1] < 90 && data[i + 2] < 90) return true;
+      return false;
+    });
+  }, png.toString("base64"));
+  check(corners.every(Boolean), "the PNG's frame corners are black", JSON.stringify(corners));
+  await page.context().close();
+}
+
+// --- offline after one visit ---
+{
+  const page = await openPage();
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
+    }
+  });
+  const online = await (async () => {
+    const before = await keyCommand(page, "Control+c");
+    await waitPainted(page, before);
+    return downloadData(page);
+  })();
+  await page.context().setOffline(true);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  const before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  const offline = await downloadData(page);
+  check(offline === online && offline === nativeFile([]), "offline, the page opens, calculates and downloads the same bytes");
   await page.context().close();
 }
 
