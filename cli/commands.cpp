@@ -117,12 +117,16 @@ int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_optio
 {
     SweepRequest request;
     build_sweep_request(command, scenario_options, o, request);
-    check_sweep_values(request);
     const unsigned long long total = shard_size(request);
+    // From here a signal is told how far the sweep came.
+    set_stop_cooperative(true);
+    check_sweep_values(request);
+    if (stop_signal_received() != 0) {
+        return stopped(0, total, false);
+    }
     const std::string head = sweep_identity(request, request.shard_index, request.shard_count) +
                              "\n" + sweep_header(request) + "\n";
 
-    set_stop_cooperative(true);
     if (o.out == "-") {
         std::fputs(head.c_str(), stdout);
         const unsigned long long done = write_sweep_rows(request, stdout, 0);

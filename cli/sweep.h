@@ -55,7 +55,8 @@ unsigned long long shard_size(const SweepRequest& request);
 
 // Checks the base scenario and every varied value on its own, so that a
 // refused value stops the sweep before any row is computed, with the option
-// that gave it. Throws ScenarioError.
+// that gave it. Throws ScenarioError. Returns early when a stop signal
+// arrives.
 void check_sweep_values(const SweepRequest& request);
 
 // The identity line (without line end) of a table with the given shard.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/cli_error.h"
+#include "cli/stop_signal.h"
 #include "cli/sweep.h"
 #include "cli/whole_number.h"
 #include "dialogs/dialog_pattern.h"
@@ -159,6 +160,9 @@ void check_sweep_values(const SweepRequest& request)
     apply_scenario(request.base);
     for (const SweepAxis& axis : request.axes) {
         for (const std::string& text : axis.texts) {
+            if (stop_signal_received() != 0) {
+                return;  // the sweep is stopping
+            }
             Scenario single = request.base;
             single.texts[axis.key] = ScenarioText{text, axis.origin + ": value"};
             apply_scenario(single);

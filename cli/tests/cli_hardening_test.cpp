@@ -222,14 +222,14 @@ void wait_for_lines(const std::string& path, std::size_t lines)
 
 TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
 {
-    // About two seconds on one thread.
-    const std::string sweep = "sweep --vary r0=1.1:1.35:0.0001 --t-max 10000 --threads 1";
+    // About a second on one thread: a signal comes long before the end.
+    const std::string sweep = "sweep --vary r0=1:7:0.0002 --threads 1";
     ASSERT_EQ(cli(sweep + " --out whole.csv").status, 0);
     const std::string whole = read_file_bytes("whole.csv");
 
     // Without --resume: the temporary file goes, nothing is left.
     pid_t pid = start_cli(sweep + " --out lost.csv");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     EXPECT_EQ(wait_status(pid), 130);
     EXPECT_NE(read_file_bytes("err.txt").find("stopped by SIGINT after "), std::string::npos)
@@ -243,10 +243,10 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     EXPECT_EQ(wait_status(pid), 143);
     const std::string said = read_file_bytes("err.txt");
     const std::vector<std::string> kept = lines_of(read_file_bytes("part.csv"));
-    EXPECT_NE(said.find("stopped by SIGTERM after " + std::to_string(kept.size() - 2) + " of 2501 rows"),
+    EXPECT_NE(said.find("stopped by SIGTERM after " + std::to_string(kept.size() - 2) + " of 30001 rows"),
               std::string::npos)
         << said;
-    EXPECT_LT(kept.size(), 2u + 2501u);
+    EXPECT_LT(kept.size(), 2u + 30001u);
     EXPECT_EQ(whole.rfind(read_file_bytes("part.csv"), 0), 0u) << "the kept rows are the first ones";
     // A partial last line (a kill in the middle of a write) is dropped.
     write_text("part.csv", read_file_bytes("part.csv") + "64,1.5");
@@ -254,7 +254,7 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(read_file_bytes("part.csv"), whole);
     // Another sweep's table is not resumed.
-    const Outcome other = cli("sweep --vary r0=1.1:1.35:0.0001 --t-max 9000 --out part.csv --resume");
+    const Outcome other = cli("sweep --vary r0=1:7:0.0004 --out part.csv --resume");
     EXPECT_EQ(other.status, 2);
     EXPECT_NE(other.err.find("not a table of this sweep"), std::string::npos) << other.err;
     EXPECT_EQ(read_file_bytes("part.csv"), whole);
