@@ -44,13 +44,33 @@ void check_round_trip(const Scenario& scenario)
     require(same_settings(SimulationSettings, applied));
 }
 
+// One command line for every input: building the application costs far more
+// than parsing, so it is built once and every value it holds is set back to
+// its default before the next input (as a fresh one would have it).
+CommandLine& reused_command_line()
+{
+    static CommandLine* line = new CommandLine("fuzz");
+    line->app.clear();
+    line->run_options = RunOptions{};
+    line->sweep_options = SweepOptions{};
+    line->merge_options = MergeOptions{};
+    line->compare_options = CompareOptions{};
+    for (ScenarioOptions* options : {&line->run_scenario, &line->sweep_scenario, &line->compare_scenario}) {
+        options->file.clear();
+        for (auto& [option, values] : options->values) {
+            values.clear();
+        }
+    }
+    return *line;
+}
+
 void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
 {
     std::vector<const char*> argv{"valdoric-cli"};
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
-    CommandLine line("fuzz");
+    CommandLine& line = reused_command_line();
     if (line.parse(static_cast<int>(argv.size()), argv.data()) >= 0) {
         return;  // help, version or a refused option
     }
