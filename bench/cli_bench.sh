@@ -1,7 +1,8 @@
 #!/bin/sh
 # Timings of valdoric-cli as whole processes: sweep throughput with one and
 # two threads, and a 40000-step run with its data file and a PNG chart beside
-# gnuplot drawing the same data file to an 800x600 PNG. Medians of 5 runs.
+# gnuplot drawing the same data file to an 800x600 PNG, and a comparison of
+# 8 scenarios beside gnuplot drawing their 8 curves. Medians of 5 runs.
 # Usage: cli_bench.sh CLI_PROGRAM
 set -eu
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -33,3 +34,20 @@ gnuplot_time=$(median_time gnuplot -e "$plot")
 echo "valdoric-cli run, 40000 steps, data file and 800x600 PNG: $cli_time s"
 echo "gnuplot, the same data file to an 800x600 PNG: $gnuplot_time s"
 echo "ratio valdoric-cli / gnuplot: $(echo "scale=2; $cli_time / $gnuplot_time" | bc -l)"
+
+# compare: 8 scenarios at 40000 steps to an 800x600 PNG, beside gnuplot
+# drawing the same 8 I curves from 8 data files.
+for n in 1 2 3 4 5 6 7 8; do
+    printf 'name = "R_0 %s"\nr0 = %s\nt_max = 10000\n[axis]\nx_max = 10000\n' "1.$n" "1.$n" >"s$n.toml"
+    "$cli" run --scenario "s$n.toml" --data "s$n.dat"
+done
+compare_time=$(median_time "$cli" compare s1.toml s2.toml s3.toml s4.toml s5.toml s6.toml s7.toml s8.toml \
+    --chart compare.png)
+plot8="set terminal pngcairo size 800,600; set output 'gnuplot8.png'; set datafile commentschars '%'; plot"
+for n in 1 2 3 4 5 6 7 8; do
+    plot8="$plot8 's$n.dat' using 2:6 with lines title 'R_0 1.$n',"
+done
+gnuplot8_time=$(median_time gnuplot -e "${plot8%,}")
+echo "valdoric-cli compare, 8 scenarios of 40000 steps to an 800x600 PNG: $compare_time s"
+echo "gnuplot, the same 8 I curves from 8 data files to an 800x600 PNG: $gnuplot8_time s"
+echo "ratio compare / gnuplot: $(echo "scale=2; $compare_time / $gnuplot8_time" | bc -l)"

@@ -29,6 +29,10 @@ ComparedRun run_one(const NamedScenario& named)
     run.name = named.name;
     run.mode = named.scenario.mode;
     run.settings = SimulationSettings;
+    run.axis_set = false;
+    for (const auto& given : named.scenario.texts) {
+        run.axis_set = run.axis_set || given.first.rfind("axis.", 0) == 0;
+    }
     run.summary = start_run_summary(SimulationSettings.time_step);
     run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
     run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_line, &run});
@@ -251,6 +255,14 @@ ComparisonPicture comparison_picture(const Comparison& comparison, int compartme
 {
     ComparisonPicture picture{};
     picture.compartment = compartment;
+    if (!comparison.runs.empty() && comparison.runs.front().axis_set) {
+        const SimulationSettingsRecord& first = comparison.runs.front().settings;
+        picture.axis_given = true;
+        picture.x_min = first.x_min;
+        picture.x_max = first.x_max;
+        picture.y_min = first.y_min;
+        picture.y_max = first.y_max;
+    }
     for (const ComparedRun* run : all_runs(comparison)) {
         ComparedCurve curve;
         curve.name = run->name;

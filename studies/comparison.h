@@ -33,6 +33,7 @@ struct ComparedRun {
     SimulationSettingsRecord settings;  // as the dialogs stored them
     RunSummary summary;
     std::vector<SeirState> lines;  // every data line's state, the final one included
+    bool axis_set;                 // the scenario gave the chart's axes
 };
 
 struct Comparison {
@@ -67,5 +68,6 @@ std::string comparison_table(const Comparison& comparison);
 // A text as a JSON string, quoted and escaped.
 std::string json_string(const std::string& text);
 
-// The picture of one compartment of every run (the baseline first).
+// The picture of one compartment of every run (the baseline first), on the
+// first scenario's axes when it gave them.
 ComparisonPicture comparison_picture(const Comparison& comparison, int compartment);

@@ -103,6 +103,25 @@ TEST(Comparison, TheBaselineWithoutInterventionIsTheFirstScenarioWithoutIt)
     EXPECT_GT(differences(comparison.runs[0], comparison.baseline).infections_averted, 0.0);
 }
 
+// The value axis fits the largest curve, rounded up, unless the first
+// scenario gives the axes.
+TEST(Comparison, TheChartsAxesFitTheCurvesUnlessGiven)
+{
+    ComparisonRequest request;
+    request.scenarios = {named("a", "t_max = 300\n"), named("b", "r0 = 1.5\n")};
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    comparison_axes(comparison_picture(run_comparison(request), 2), x_min, x_max, y_min, y_max);
+    EXPECT_EQ(x_max, 300.0);
+    EXPECT_EQ(y_max, 20000.0);  // the peak of about 11966, rounded up to 2 x 10^4
+    request.scenarios[0] = named("a", "t_max = 300\n[axis]\nx_max = 150\ny_max = 15000\n");
+    comparison_axes(comparison_picture(run_comparison(request), 2), x_min, x_max, y_min, y_max);
+    EXPECT_EQ(x_max, 150.0);
+    EXPECT_EQ(y_max, 15000.0);
+    EXPECT_EQ(round_axis_top(0.7), 1.0);
+    EXPECT_EQ(round_axis_top(501), 1000.0);
+    EXPECT_EQ(round_axis_top(0), 1.0);
+}
+
 TEST(Comparison, RefusesWhatItCannotCompare)
 {
     SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
