@@ -20,12 +20,23 @@ constexpr unsigned long long MAX_SWEEP_ROWS = 1000000000ULL;
 // The most shards a sweep may be split into.
 constexpr long long MAX_SHARDS = 1000000;
 
-// One varied setting: the texts typed for it, in sweep order.
+// One varied setting: START, START + STEP, ... (count values), each typed
+// as a person would type it. The texts are made when needed, so that an
+// axis of many values takes no memory.
 struct SweepAxis {
     std::string key;
-    std::vector<std::string> texts;
+    double start;
+    double step;
+    unsigned long long count;
     std::string origin;  // the --vary option, for messages
+
+    std::string text(unsigned long long k) const;
 };
+
+// Axes with at most this many values in all have every value checked
+// before the first row; beyond it a refused value stops the sweep at its
+// row.
+constexpr unsigned long long MAX_CHECKED_VALUES = 100000;
 
 struct SweepRequest {
     Scenario base;
@@ -53,10 +64,10 @@ unsigned long long sweep_size(const SweepRequest& request);
 // Rows of the request's shard.
 unsigned long long shard_size(const SweepRequest& request);
 
-// Checks the base scenario and every varied value on its own, so that a
-// refused value stops the sweep before any row is computed, with the option
-// that gave it. Throws ScenarioError. Returns early when a stop signal
-// arrives.
+// Checks the base scenario and, up to MAX_CHECKED_VALUES values, every
+// varied value on its own, so that a refused value stops the sweep before
+// any row is computed, with the option that gave it. Throws ScenarioError.
+// Returns early when a stop signal arrives.
 void check_sweep_values(const SweepRequest& request);
 
 // The identity line (without line end) of a table with the given shard.

@@ -69,12 +69,9 @@ SweepAxis parse_vary(const std::string& text)
     if (!(steps < static_cast<double>(MAX_SWEEP_ROWS))) {
         refuse(origin + ": more than " + std::to_string(MAX_SWEEP_ROWS) + " values");
     }
-    for (long long k = 0; k <= static_cast<long long>(steps); ++k) {
-        // Typed as a person would type the value: 0.1 * 3 is "0.3".
-        char typed[40];
-        std::snprintf(typed, sizeof typed, "%.15g", start + static_cast<double>(k) * step);
-        axis.texts.emplace_back(typed);
-    }
+    axis.start = start;
+    axis.step = step;
+    axis.count = static_cast<unsigned long long>(steps) + 1;
     return axis;
 }
 
@@ -84,10 +81,9 @@ Scenario combination_scenario(const SweepRequest& request, unsigned long long co
     Scenario scenario = request.base;
     for (std::size_t a = request.axes.size(); a-- > 0;) {
         const SweepAxis& axis = request.axes[a];
-        const unsigned long long count = axis.texts.size();
-        const std::string& text = axis.texts[static_cast<std::size_t>(combination % count)];
+        const unsigned long long count = axis.count;
+        scenario.texts[axis.key] = ScenarioText{axis.text(combination % count), axis.origin};
         combination /= count;
-        scenario.texts[axis.key] = ScenarioText{text, axis.origin};
     }
     return scenario;
 }
@@ -103,6 +99,14 @@ std::uint64_t fingerprint(const std::string& text)
 }
 
 }  // namespace
+
+std::string SweepAxis::text(unsigned long long k) const
+{
+    // Typed as a person would type the value: 0.1 * 3 is "0.3".
+    char typed[40];
+    std::snprintf(typed, sizeof typed, "%.15g", start + static_cast<double>(k) * step);
+    return typed;
+}
 
 void add_sweep_axis(SweepRequest& request, const std::string& text)
 {
@@ -137,8 +141,7 @@ unsigned long long sweep_size(const SweepRequest& request)
 {
     unsigned long long size = 1;
     for (const SweepAxis& axis : request.axes) {
-        if (__builtin_mul_overflow(size, static_cast<unsigned long long>(axis.texts.size()),
-                                   &size) ||
+        if (__builtin_mul_overflow(size, axis.count, &size) ||
             size > MAX_SWEEP_ROWS) {
             refuse("the sweep has more than " + std::to_string(MAX_SWEEP_ROWS) +
                    " rows: vary fewer values, or split it into several sweeps");
@@ -158,8 +161,16 @@ unsigned long long shard_size(const SweepRequest& request)
 void check_sweep_values(const SweepRequest& request)
 {
     apply_scenario(request.base);
+    unsigned long long values = 0;
     for (const SweepAxis& axis : request.axes) {
-        for (const std::string& text : axis.texts) {
+        values += axis.count;
+    }
+    if (values > MAX_CHECKED_VALUES) {
+        return;
+    }
+    for (const SweepAxis& axis : request.axes) {
+        for (unsigned long long k = 0; k < axis.count; ++k) {
+            const std::string text = axis.text(k);
             if (stop_signal_received() != 0) {
                 return;  // the sweep is stopping
             }
@@ -177,11 +188,8 @@ std::string sweep_identity(const SweepRequest& request, long long shard_index,
     apply_scenario(request.base);
     std::string what = write_scenario(SimulationSettings, request.base.mode, "", "");
     for (const SweepAxis& axis : request.axes) {
-        what += axis.key + "=";
-        for (const std::string& text : axis.texts) {
-            what += text + ";";
-        }
-        what += "\n";
+        what += axis.key + "=" + axis.text(0) + ";" + shortest_text(axis.step) + ";" +
+                std::to_string(axis.count) + "\n";
     }
     char line[160];
     std::snprintf(line, sizeof line, "# valdoric-cli sweep: id %016" PRIx64 ", rows %llu, shard %lld/%lld",

@@ -85,7 +85,7 @@ void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
         build_sweep_request(*line.sweep, line.sweep_scenario, line.sweep_options, request, &toml);
         std::size_t values = 0;
         for (const SweepAxis& axis : request.axes) {
-            values += axis.texts.size();
+            values += axis.count;
         }
         if (values <= 64) {
             check_sweep_values(request);

@@ -70,6 +70,11 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
         EXPECT_EQ(outcome.out, "") << c.arguments;
         EXPECT_EQ(files_here(), std::vector<std::string>{}) << c.arguments;
     }
+    // An axis of a hundred million values takes no memory to speak of: a
+    // shard of a hundred of its rows is done at once.
+    const Outcome huge = cli("sweep --vary r0=1:100000000:1 --shard 1/1000000 --out -");
+    EXPECT_EQ(huge.status, 0) << huge.err;
+    EXPECT_EQ(lines_of(huge.out).size(), 2u + 100u);
     // Blanks around a number are taken alike before and after it.
     for (const char* shard : {"' 2/3'", "'2/3 '", "' 2 / 3 '"}) {
         EXPECT_EQ(cli(std::string("sweep --vary r0=1:3:1 --out - --shard ") + shard).status, 0) << shard;
