@@ -27,6 +27,7 @@ const Valdoric = (() => {
     api = {
       mode: f("web_mode", "number", []),
       calculate: f("web_calculate", "number", ["number"]),
+      writeDataFile: f("web_write_data_file", "number", []),
       summaryJson: f("web_summary_json", "string", []),
       fill: f("web_fill", "string", ["number"]),
       clearEntries: f("web_clear_entries", null, []),
@@ -207,6 +208,7 @@ const Valdoric = (() => {
   }
 
   function downloadData() {
+    api.writeDataFile();
     download(`${fileStem("temp")}.dat`, Module.FS.readFile("temp.dat"), "text/plain");
   }
 

@@ -78,14 +78,26 @@ EMSCRIPTEN_KEEPALIVE int web_mode()
     return SimulationSettings.intervention_mode;
 }
 
-// As the window's calculate: the mode stored, the run made (its data file
-// is "temp.dat" in the page's memory), the summary kept for the page.
+// As the window's calculate: the mode stored, the run made, the summary
+// kept for the page. The data file is written when it is asked for
+// (web_write_data_file), so that composing it never delays the picture.
 EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
 {
     SimulationSettings.intervention_mode = mode;
     last_summary = start_run_summary(SimulationSettings.time_step);
-    return run_simulation(mode, RunOutput{RUN_DATA_FILE_NAME, nullptr, add_to_run_summary,
-                                          &last_summary});
+    return run_simulation(mode, RunOutput{nullptr, nullptr, add_to_run_summary, &last_summary});
+}
+
+// The last calculation's data file, "temp.dat" in the page's memory: the run
+// made again, which gives the same lines (only the axes, which the file does
+// not hold, can have changed since).
+EMSCRIPTEN_KEEPALIVE int web_write_data_file()
+{
+    const InterventionMode mode = SimulationSettings.intervention_mode;
+    if (mode < MODE_NONE) {
+        return RUN_REFUSED;
+    }
+    return run_simulation(mode, RunOutput{RUN_DATA_FILE_NAME, nullptr, nullptr, nullptr});
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_summary_json()

@@ -25,10 +25,12 @@ await dialog("Control+s", 3, { 202: "10000", 204: "100000" });
 const figures = await page.evaluate(async () => {
   const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
   const calculate = Module.cwrap("web_calculate", "number", ["number"]);
+  const writeFile = Module.cwrap("web_write_data_file", "number", []);
   const runs = [];
   for (let n = 0; n < 15; n++) {
-    const start = performance.now();
     calculate(2);  // intermittent, as the native benchmark's run
+    const start = performance.now();
+    writeFile();
     runs.push(performance.now() - start);
   }
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
