@@ -3,8 +3,9 @@
 # dialogs and valdoric-cli), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of every fuzzer, the web page in
 # headless Chromium, the Windows build
-# of the tests under Wine, and the end-to-end tests of the Windows program
-# (valdoric-cli against its dialogs, and a short random GUI run among them).
+# of the tests under Wine, and the end-to-end tests: the Windows program
+# (valdoric-cli against its dialogs, and a short random GUI run among them),
+# the packages, and sweeps on a one-node Slurm cluster.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
