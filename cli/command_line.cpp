@@ -134,22 +134,22 @@ int CommandLine::parse(int argc, const char* const* argv)
     return -1;
 }
 
-void check_run_options(const CLI::App& run, const RunOptions& options)
+void check_outputs(const CLI::App& command, const std::vector<NamedOutput>& outputs,
+                   bool summary, bool json, const std::string& chart, const std::string& size)
 {
     const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
-    const struct {
-        const char* option;
-        const std::string& path;
-    } outputs[] = {{"--data", options.data},
-                   {"--chart", options.chart},
-                   {"--save-scenario", options.save_scenario}};
-    for (const auto& output : outputs) {
-        if (run.count(output.option) > 0 && output.path.empty()) {
+    for (const NamedOutput& output : outputs) {
+        if (command.count(output.option) > 0 && output.path.empty()) {
             refuse(std::string(output.option) + ": an empty path; name a file");
         }
+        if (output.path == "-" && (summary || json)) {
+            refuse(std::string(output.option) + " - and " + (json ? "--json" : "--summary") +
+                   " would both write to standard output: write the " + output.option +
+                   " output to a file, or leave out the summary");
+        }
     }
-    for (std::size_t a = 0; a < 3; ++a) {
-        for (std::size_t b = a + 1; b < 3; ++b) {
+    for (std::size_t a = 0; a < outputs.size(); ++a) {
+        for (std::size_t b = a + 1; b < outputs.size(); ++b) {
             if (!outputs[a].path.empty() && outputs[a].path != "-" &&
                 resolved_output_path(outputs[a].path) == resolved_output_path(outputs[b].path)) {
                 refuse(std::string(outputs[a].option) + " and " + outputs[b].option +
@@ -157,17 +157,21 @@ void check_run_options(const CLI::App& run, const RunOptions& options)
             }
         }
     }
-    if (options.data == "-" && (options.summary || options.json)) {
-        refuse(std::string("--data - and ") + (options.json ? "--json" : "--summary") +
-               " would both write to standard output: write the data file to a file, or "
-               "leave out the summary");
-    }
     ChartFormat format = ChartFormat::png;
-    if (!options.chart.empty() && !chart_format_of(options.chart, format)) {
-        refuse("--chart " + options.chart + ": the name must end in .png, .svg or .pdf");
+    if (!chart.empty() && !chart_format_of(chart, format)) {
+        refuse("--chart " + chart + ": the name must end in .png, .svg or .pdf");
     }
     int width = 0, height = 0;
-    parse_size(options.size, width, height);
+    parse_size(size, width, height);
+}
+
+void check_run_options(const CLI::App& run, const RunOptions& options)
+{
+    check_outputs(run,
+                  {{"--data", options.data},
+                   {"--chart", options.chart},
+                   {"--save-scenario", options.save_scenario}},
+                  options.summary, options.json, options.chart, options.size);
 }
 
 void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,

@@ -65,7 +65,15 @@ void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenari
                          const SweepOptions& options, SweepRequest& request,
                          const std::string* scenario_text = nullptr);
 
-// Refuses what run cannot do before anything is computed: an empty path, one
-// path for two outputs, the data on standard output mixed with the summary,
-// a bad size or chart name. Throws CliError (EXIT_USAGE).
+// An output option and the path given to it ("-": standard output).
+struct NamedOutput {
+    const char* option;
+    const std::string& path;
+};
+
+// Refuses what a command cannot write before anything is computed: an empty
+// path, one file for two outputs, an output on standard output mixed with
+// the summary, a bad chart name or size. Throws CliError (EXIT_USAGE).
+void check_outputs(const CLI::App& command, const std::vector<NamedOutput>& outputs,
+                   bool summary, bool json, const std::string& chart, const std::string& size);
 void check_run_options(const CLI::App& run, const RunOptions& options);

@@ -255,24 +255,10 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     if (compartment < 0) {
         refuse("--compartment " + o.compartment + ": expects S, E, I or R");
     }
-    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--chart", o.chart},
-                                       {"--csv", o.csv}}) {
-        if (command.count(option) > 0 && path.empty()) {
-            refuse(std::string(option) + ": an empty path; name a file");
-        }
-    }
-    if (!o.chart.empty() && !o.csv.empty() && o.csv != "-" &&
-        resolved_output_path(o.chart) == resolved_output_path(o.csv)) {
-        refuse("--chart and --csv name the same file " + o.csv + ": give each output its own");
-    }
-    if (o.csv == "-" && (o.summary || o.json)) {
-        refuse(std::string("--csv - and ") + (o.json ? "--json" : "--summary") +
-               " would both write to standard output");
-    }
+    check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
+                  o.size);
     ChartFormat format = ChartFormat::png;
-    if (!o.chart.empty() && !chart_format_of(o.chart, format)) {
-        refuse("--chart " + o.chart + ": the name must end in .png, .svg or .pdf");
-    }
+    chart_format_of(o.chart, format);
     int width = 0, height = 0;
     parse_size(o.size, width, height);
 

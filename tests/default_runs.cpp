@@ -24,21 +24,20 @@ int main()
             return 1;
         }
     }
-    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
-    SimulationSettings.step_count = MAX_STEP_COUNT;
-    const RunOutput longest{"steps40000.dat", nullptr, nullptr, nullptr};
-    if (run_simulation(MODE_INTERMITTENT, longest) != RUN_OK) {
-        std::fprintf(stderr, "the 40000-step run failed\n");
-        return 1;
-    }
-    // 10000 days without intervention: E and I end at rest on subnormal
-    // values, where the steps are no longer computed.
-    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
-    SimulationSettings.step_count = MAX_STEP_COUNT;
-    const RunOutput at_rest{"rest10000.dat", nullptr, nullptr, nullptr};
-    if (run_simulation(MODE_NONE, at_rest) != RUN_OK) {
-        std::fprintf(stderr, "the 10000-day run failed\n");
-        return 1;
+    // The longest run, intermittent; and 10000 days without intervention,
+    // where E and I end at rest on subnormal values and the steps are no
+    // longer computed.
+    const struct {
+        InterventionMode mode;
+        const char* name;
+    } longest[] = {{MODE_INTERMITTENT, "steps40000.dat"}, {MODE_NONE, "rest10000.dat"}};
+    for (const auto& run : longest) {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.step_count = MAX_STEP_COUNT;
+        if (run_simulation(run.mode, RunOutput{run.name, nullptr, nullptr, nullptr}) != RUN_OK) {
+            std::fprintf(stderr, "the 40000-step run into %s failed\n", run.name);
+            return 1;
+        }
     }
     return 0;
 }

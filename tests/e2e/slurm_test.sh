@@ -113,16 +113,22 @@ merge_and_compare() {
     fi
 }
 
+# Submits ../job.sh from folder $1 with sbatch --wait, the tasks' output
+# named $2-<job>_<task>.out; $3 says what the job is.
+submit_and_wait() {
+    if (cd "$1" && timeout 300 sbatch --wait --quiet --output="$2-%A_%a.out" ../job.sh); then
+        pass "$3 ran to its end"
+    else
+        fail "$3 failed"
+        cat "$1/$2"-*.out >&2
+    fi
+}
+
 echo "-- the README's array job"
 mkdir -p "$E2E_WORK/readme/jobs"
 printf '%s\n' "$JOB_SCRIPT" >"$E2E_WORK/readme/job.sh"
 run_alone "$E2E_WORK/readme/alone"
-if (cd "$E2E_WORK/readme/jobs" && timeout 300 sbatch --wait --quiet --output=slurm-%A_%a.out ../job.sh); then
-    pass "sbatch --wait ran the array job"
-else
-    fail "the array job failed"
-    cat "$E2E_WORK"/readme/jobs/slurm-*.out >&2
-fi
+submit_and_wait "$E2E_WORK/readme/jobs" slurm "the README's array job (sbatch --wait)"
 parts=$(ls "$E2E_WORK"/readme/jobs/part-*.csv 2>/dev/null | wc -l)
 [ "$parts" = 4 ] && pass "4 array tasks wrote 4 parts" || fail "$parts parts instead of 4"
 merge_and_compare "$E2E_WORK/readme/jobs" "$E2E_WORK/readme/alone/part-1.csv" "README job"
@@ -152,12 +158,7 @@ if wait_for 60 sh -c "[ \$(cat '$E2E_WORK'/cancel/jobs/part-*.csv 2>/dev/null | 
 else
     fail "the job wrote no rows"
 fi
-if (cd "$E2E_WORK/cancel/jobs" && timeout 300 sbatch --wait --quiet --output=resumed-%A_%a.out ../job.sh); then
-    pass "the job submitted again finished"
-else
-    fail "the job submitted again failed"
-    cat "$E2E_WORK"/cancel/jobs/resumed-*.out >&2
-fi
+submit_and_wait "$E2E_WORK/cancel/jobs" resumed "the cancelled job submitted again"
 merge_and_compare "$E2E_WORK/cancel/jobs" "$E2E_WORK/cancel/alone/part-1.csv" "cancelled and resumed job"
 
 e2e_finish
