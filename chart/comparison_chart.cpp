@@ -5,6 +5,7 @@
 
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
+#include "chart/study_chart.h"
 #include "engine/simulation_settings.h"
 
 namespace {
@@ -36,16 +37,6 @@ const struct {
 constexpr double LINE_WIDTH = 5.0;  // logical units: 1.7 pixels at 800 wide
 const char* const COMPARTMENT_TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
                                            "R (recovered)"};
-
-void draw_styled_line(DrawingSurface& surface, const LineStyle& style, int x0, int y0, int x1,
-                      int y1)
-{
-    SurfaceObject pen = surface.create_styled_pen(style);
-    SurfaceObject previous = surface.select_object(pen);
-    draw_line(surface, x0, y0, x1, y1);
-    surface.select_object(previous);
-    surface.delete_object(pen);
-}
 
 LineStyle style_of(const ComparisonPicture& picture, std::size_t index)
 {
@@ -100,27 +91,13 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout,
     }
 }
 
-// Each curve as one line, a segment drawn whole or not at all as in the
-// chart.
+// Each curve as one line.
 void draw_curves(DrawingSurface& surface, const ChartLayout& layout,
                  const ComparisonPicture& picture)
 {
     for (std::size_t k = 0; k < picture.curves.size(); ++k) {
-        const ComparedCurve& curve = picture.curves[k];
-        SurfaceObject pen = surface.create_styled_pen(style_of(picture, k));
-        SurfaceObject previous = surface.select_object(pen);
-        for (std::size_t j = 1; j < curve.values.size(); ++j) {
-            const int x0 = map_x(static_cast<double>(j - 1) * curve.time_step);
-            const int x1 = map_x(static_cast<double>(j) * curve.time_step);
-            const int y0 = map_y(curve.values[j - 1]);
-            const int y1 = map_y(curve.values[j]);
-            if (inside_frame(layout, x0, y0) && inside_frame(layout, x1, y1) &&
-                (x0 != x1 || y0 != y1)) {
-                draw_line(surface, x0, y0, x1, y1);
-            }
-        }
-        surface.select_object(previous);
-        surface.delete_object(pen);
+        draw_values_line(surface, layout, style_of(picture, k), picture.curves[k].values,
+                         picture.curves[k].time_step);
     }
 }
 
@@ -183,29 +160,15 @@ void comparison_axes(const ComparisonPicture& picture, double& x_min, double& x_
 void draw_comparison_chart(DrawingSurface& surface, const ComparisonPicture& picture, int left,
                            int top, int right, int bottom)
 {
-    // The shared parts read the axes from the settings: the comparison's are
-    // put there for this draw only.
-    const SimulationSettingsRecord saved = SimulationSettings;
-    SimulationSettingsRecord& s = SimulationSettings;
-    s.chart_width = DEFAULT_SIMULATION_SETTINGS.chart_width;
-    s.chart_height = DEFAULT_SIMULATION_SETTINGS.chart_height;
-    comparison_axes(picture, s.x_min, s.x_max, s.y_min, s.y_max);
-    const bool scales_usable = compute_chart_scales();
-    const double H = s.chart_height;
-    set_chart_mapping(surface, left, top, right, bottom, 2.4 * H, 1.4 * H, 0 - 0.2 * H,
-                      H + 0.2 * H);
-
-    SurfaceObject chart_font = surface.create_chart_font();
-    SurfaceObject previous_font = surface.select_object(chart_font);
-    const ChartLayout layout = chart_layout(surface.text_height());
+    double x_min, x_max, y_min, y_max;
+    comparison_axes(picture, x_min, x_max, y_min, y_max);
+    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max);
+    const ChartLayout& layout = draw.layout();
     draw_captions(surface, layout, picture);
     draw_frame_and_grid(surface, layout);
     draw_axis_labels(surface, layout);
-    if (scales_usable) {
+    if (draw.scales_usable()) {
         draw_curves(surface, layout, picture);
     }
     draw_legend(surface, layout, picture);
-    surface.select_object(previous_font);
-    surface.delete_object(chart_font);
-    SimulationSettings = saved;
 }

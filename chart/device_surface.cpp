@@ -97,6 +97,23 @@ SurfaceObject DeviceSurface::create_styled_pen(const LineStyle& style)
     return add_object(Object{true, style.colour, 0.0, true, style});
 }
 
+void DeviceSurface::fill_polygon(const SurfacePoint* points, int count, const FillStyle& fill)
+{
+    // Lines drawn before the shape must lie under it.
+    finish();
+    if (count < 3) {
+        return;
+    }
+    std::vector<DevicePoint> device;
+    device.reserve(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        device.push_back(DevicePoint{mapping_.x(points[n].x), mapping_.y(points[n].y)});
+    }
+    fill_device_polygon(device.data(), count, fill);
+}
+
+void DeviceSurface::fill_device_polygon(const DevicePoint*, int, const FillStyle&) {}
+
 void DeviceSurface::move_to(int x, int y)
 {
     x_ = x;

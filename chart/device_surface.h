@@ -31,6 +31,7 @@ public:
     int text_height() override;
     SurfaceObject create_solid_pen(Colour colour) override;
     SurfaceObject create_styled_pen(const LineStyle& style) override;
+    void fill_polygon(const SurfacePoint* points, int count, const FillStyle& fill) override;
     void move_to(int x, int y) override;
     void line_to(int x, int y) override;
     void text_out(int x, int y, const char* text, int length) override;
@@ -51,6 +52,8 @@ protected:
     // A line of a styled pen through points in device units, its width and
     // dashes in device units too. By default: in whole pixels, solid.
     virtual void stroke_styled_path(const DevicePoint* points, int count, const LineStyle& style);
+    // A filled polygon through points in device units. By default: nothing.
+    virtual void fill_device_polygon(const DevicePoint* points, int count, const FillStyle& fill);
     // Black text on an opaque white background, its cell's top-left corner at
     // (left, top), cell device units high.
     virtual void draw_text(double left, double top, double cell, const std::string& text) = 0;

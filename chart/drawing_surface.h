@@ -23,6 +23,19 @@ struct LineStyle {
     double dashes[4];
 };
 
+// A filled shape of the study charts: its colour and how much of it covers
+// what lies below (0 none, 1 all).
+struct FillStyle {
+    Colour colour;
+    double opacity;
+};
+
+// A point in logical units.
+struct SurfacePoint {
+    int x;
+    int y;
+};
+
 // A font or pen of the surface.
 using SurfaceObject = void*;
 
@@ -58,6 +71,15 @@ public:
     virtual SurfaceObject create_styled_pen(const LineStyle& style)
     {
         return create_solid_pen(style.colour);
+    }
+
+    // Fills the polygon through the points, without an outline, over what
+    // is drawn before it. A surface without fills draws nothing.
+    virtual void fill_polygon(const SurfacePoint* points, int count, const FillStyle& fill)
+    {
+        (void)points;
+        (void)count;
+        (void)fill;
     }
 
     virtual void move_to(int x, int y) = 0;

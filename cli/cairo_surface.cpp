@@ -14,6 +14,18 @@ void set_source_colour(cairo_t* cr, Colour colour)
 
 }  // namespace
 
+void CairoSurface::trace_path(const DevicePoint* points, int count)
+{
+    cairo_new_path(cr_);
+    for (int n = 0; n < count; ++n) {
+        if (n == 0) {
+            cairo_move_to(cr_, points[n].x, points[n].y);
+        } else {
+            cairo_line_to(cr_, points[n].x, points[n].y);
+        }
+    }
+}
+
 CairoSurface::CairoSurface(cairo_t* cr, int default_font_height)
     : DeviceSurface(default_font_height), cr_(cr)
 {
@@ -61,15 +73,20 @@ void CairoSurface::stroke_styled_path(const DevicePoint* points, int count, cons
     cairo_set_line_width(cr_, style.width > 0 ? style.width : 1.0);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_dash(cr_, style.dashes, style.dash_count, 0.0);
-    cairo_new_path(cr_);
-    for (int n = 0; n < count; ++n) {
-        if (n == 0) {
-            cairo_move_to(cr_, points[n].x, points[n].y);
-        } else {
-            cairo_line_to(cr_, points[n].x, points[n].y);
-        }
-    }
+    trace_path(points, count);
     cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
+void CairoSurface::fill_device_polygon(const DevicePoint* points, int count, const FillStyle& fill)
+{
+    cairo_save(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_source_rgba(cr_, (fill.colour & 0xFF) / 255.0, ((fill.colour >> 8) & 0xFF) / 255.0,
+                          ((fill.colour >> 16) & 0xFF) / 255.0, fill.opacity);
+    trace_path(points, count);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
     cairo_restore(cr_);
 }
 

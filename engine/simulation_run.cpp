@@ -96,22 +96,58 @@ int run_simulation(InterventionMode mode)
     return run_simulation(mode, RunOutput{RUN_DATA_FILE_NAME, nullptr, nullptr, nullptr});
 }
 
-int run_simulation(InterventionMode mode, const RunOutput& output)
+bool start_run(RunProgress& progress)
 {
-    SimulationSettingsRecord& s = SimulationSettings;
+    const SimulationSettingsRecord& s = SimulationSettings;
     // ResultTable has MAX_STEP_COUNT rows: a longer run would write past it.
     if (!usable_period(s.latent_period) || !usable_period(s.infectious_period) ||
         s.step_count > MAX_STEP_COUNT) {
-        return RUN_REFUSED;
+        return false;
     }
-
     ModelRates.progression_rate = 1.0 / s.latent_period;
     ModelRates.recovery_rate = 1.0 / s.infectious_period;
     ModelRates.base_transmission_rate = (s.r0 * ModelRates.recovery_rate) * 1e-5;
+    progress.t = 0.0;
+    state_to_values(s.initial_state, progress.state);
+    progress.on_flag = ON_FLAG_NONE;
+    progress.at_rest = false;
+    progress.rate_at_rest = 0.0;
+    return true;
+}
 
-    double t = 0.0;
-    double state[MAX_EQUATIONS];
-    state_to_values(s.initial_state, state);
+void decide_step(InterventionMode mode, RunProgress& progress)
+{
+    progress.on_flag = decide_transmission(mode, progress.t, progress.state[2], progress.on_flag);
+}
+
+void advance_step(RunProgress& progress, bool every_step)
+{
+    // A step depends only on the state and the rates (the model does not
+    // read t). Once a step leaves the state as it was, bit for bit, every
+    // following step under the same transmission rate does the same: those
+    // steps only advance t. This is what a long run spends most of its time
+    // on after an outbreak, with E and I stuck at their smallest subnormal
+    // values, where the arithmetic is slowest.
+    const SimulationSettingsRecord& s = SimulationSettings;
+    if (progress.at_rest && same_bits(ModelRates.transmission_rate, progress.rate_at_rest)) {
+        progress.t = rk4_time_after_step(progress.t, s.time_step);
+        return;
+    }
+    double before[MAX_EQUATIONS];
+    std::memcpy(before, progress.state, sizeof before);
+    rk4_step(progress.t, progress.state, s.time_step, s.equation_count, seir_derivatives);
+    progress.at_rest = !every_step && s.equation_count <= MAX_EQUATIONS &&
+                       std::memcmp(before, progress.state, sizeof before) == 0;
+    progress.rate_at_rest = ModelRates.transmission_rate;
+}
+
+int run_simulation(InterventionMode mode, const RunOutput& output)
+{
+    const SimulationSettingsRecord& s = SimulationSettings;
+    RunProgress progress;
+    if (!start_run(progress)) {
+        return RUN_REFUSED;
+    }
     ResultTable[0] = s.initial_state;
 
     // The trajectory is computed even when the file cannot be written, so
@@ -121,34 +157,16 @@ int run_simulation(InterventionMode mode, const RunOutput& output)
     write_intervention_line(data_file, mode);
     write_column_header_line(data_file);
 
-    // A step depends only on the state and the rates (the model does not
-    // read t). Once a step leaves the state as it was, bit for bit, every
-    // following step under the same transmission rate does the same: those
-    // steps only advance t. This is what a long run spends most of its time
-    // on after an outbreak, with E and I stuck at their smallest subnormal
-    // values, where the arithmetic is slowest.
-    int on_flag = ON_FLAG_NONE;
-    bool at_rest = false;
-    double rate_at_rest = 0.0;
     for (int i = 0; i < s.step_count; ++i) {
-        on_flag = decide_transmission(mode, t, state[2], on_flag);
-        put_data_line(data_file, output, i, t, on_flag, state);
-        if (at_rest && same_bits(ModelRates.transmission_rate, rate_at_rest)) {
-            t = rk4_time_after_step(t, s.time_step);
-        } else {
-            double before[MAX_EQUATIONS];
-            std::memcpy(before, state, sizeof before);
-            rk4_step(t, state, s.time_step, s.equation_count, seir_derivatives);
-            at_rest = !output.every_step && s.equation_count <= MAX_EQUATIONS &&
-                      std::memcmp(before, state, sizeof before) == 0;
-            rate_at_rest = ModelRates.transmission_rate;
-        }
+        decide_step(mode, progress);
+        put_data_line(data_file, output, i, progress.t, progress.on_flag, progress.state);
+        advance_step(progress, output.every_step);
         if (i + 1 < s.step_count) {
-            ResultTable[i + 1] = values_to_state(state);
+            ResultTable[i + 1] = values_to_state(progress.state);
         }
     }
     const int steps_taken = s.step_count > 0 ? s.step_count : 0;
-    put_data_line(data_file, output, steps_taken, t, on_flag, state);
+    put_data_line(data_file, output, steps_taken, progress.t, progress.on_flag, progress.state);
 
     return close_run_data_file(data_file) ? RUN_OK : RUN_DATA_FILE_FAILED;
 }

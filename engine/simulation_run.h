@@ -31,6 +31,29 @@ struct RunOutput {
     bool every_step = false;
 };
 
+// A run in progress, for a caller that advances many runs side by side (one
+// record each, with SimulationSettings and ModelRates set to the run's own
+// before each call). run_simulation is made of the same calls.
+struct RunProgress {
+    double t;
+    double state[MAX_EQUATIONS];
+    int on_flag;          // of the latest decided step
+    bool at_rest;         // the latest step left the state as it was
+    double rate_at_rest;  // the transmission rate of that step
+};
+
+// Sets ModelRates from SimulationSettings and the state to the initial
+// one; false (nothing done) when the settings cannot be run.
+bool start_run(RunProgress& progress);
+
+// Decides the reduction in force for the next step (progress.on_flag, the
+// flag of the data line at progress.t) and sets the transmission rate.
+void decide_step(InterventionMode mode, RunProgress& progress);
+
+// Advances the state by one step under the decided rate. every_step as in
+// RunOutput.
+void advance_step(RunProgress& progress, bool every_step);
+
 // mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT. Writes
 // RUN_DATA_FILE_NAME in the working directory.
 int run_simulation(InterventionMode mode);

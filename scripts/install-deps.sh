@@ -4,8 +4,10 @@
 set -eu
 
 native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev"
+# Scenario files and the studies built on them (valdoric-cli, the web page).
+studies="libtomlplusplus-dev libboost-random-dev"
 # valdoric-cli: cairo for the charts, a fixed-pitch font, options and scenario files.
-cli="libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev"
+cli="libcairo2-dev fonts-dejavu-core libcli11-dev $studies"
 fuzz="clang-14 libclang-rt-14-dev"
 packaging="nsis help2man dpkg-dev man-db icoutils unzip"
 web="emscripten node-acorn chromium"
@@ -19,9 +21,9 @@ case "${1:-test}" in
     run) wanted="$native $cli $cross $wine" ;;
     test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web $slurm" ;;
     slurm) wanted="$slurm" ;;
-    web) wanted="$native $web" ;;
+    web) wanted="$native $studies $web" ;;
     package) wanted="$native $cli $cross $packaging" ;;
-    fuzz) wanted="$native $fuzz" ;;
+    fuzz) wanted="$native $cli $fuzz" ;;
     bench) wanted="$native $cli $cross $wine gnuplot-nox bc" ;;
     *) echo "usage: $0 build|run|test|fuzz|package|web|bench|slurm" >&2; exit 2 ;;
 esac

@@ -17,28 +17,6 @@ void keep_line(void* context, int index, double t, int on_flag, const double sta
     run->lines.push_back(values_to_state(state));
 }
 
-// One scenario as `run` runs it: typed into the dialogs, then calculated.
-ComparedRun run_one(const NamedScenario& named)
-{
-    try {
-        apply_scenario(named.scenario);
-    } catch (const ScenarioError& error) {
-        throw ScenarioError(named.name + ": " + error.what());
-    }
-    ComparedRun run;
-    run.name = named.name;
-    run.mode = named.scenario.mode;
-    run.settings = SimulationSettings;
-    run.axis_set = false;
-    for (const auto& given : named.scenario.texts) {
-        run.axis_set = run.axis_set || given.first.rfind("axis.", 0) == 0;
-    }
-    run.summary = start_run_summary(SimulationSettings.time_step);
-    run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
-    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_line, &run});
-    return run;
-}
-
 std::string csv_text(const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -123,6 +101,27 @@ std::vector<const ComparedRun*> all_runs(const Comparison& comparison)
 
 }  // namespace
 
+ComparedRun run_scenario(const NamedScenario& named)
+{
+    try {
+        apply_scenario(named.scenario);
+    } catch (const ScenarioError& error) {
+        throw ScenarioError(named.name + ": " + error.what());
+    }
+    ComparedRun run;
+    run.name = named.name;
+    run.mode = named.scenario.mode;
+    run.settings = SimulationSettings;
+    run.axis_set = false;
+    for (const auto& given : named.scenario.texts) {
+        run.axis_set = run.axis_set || given.first.rfind("axis.", 0) == 0;
+    }
+    run.summary = start_run_summary(SimulationSettings.time_step);
+    run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
+    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_line, &run});
+    return run;
+}
+
 Comparison run_comparison(const ComparisonRequest& request)
 {
     if (request.scenarios.empty()) {
@@ -136,16 +135,16 @@ Comparison run_comparison(const ComparisonRequest& request)
     Comparison comparison;
     try {
         for (const NamedScenario& named : request.scenarios) {
-            comparison.runs.push_back(run_one(named));
+            comparison.runs.push_back(run_scenario(named));
         }
         if (request.baseline == BaselineKind::without_intervention) {
             NamedScenario without = request.scenarios.front();
             clear_intervention(without.scenario);
             without.name = "Baseline (no intervention)";
-            comparison.baseline = run_one(without);
+            comparison.baseline = run_scenario(without);
             comparison.has_baseline = true;
         } else if (request.baseline == BaselineKind::scenario) {
-            comparison.baseline = run_one(request.baseline_scenario);
+            comparison.baseline = run_scenario(request.baseline_scenario);
             comparison.has_baseline = true;
         }
     } catch (...) {

@@ -42,6 +42,10 @@ struct Comparison {
     ComparedRun baseline;
 };
 
+// One scenario as `run` runs it: typed into the dialogs, then calculated,
+// every line kept. Throws ScenarioError (with the name) when it is refused.
+ComparedRun run_scenario(const NamedScenario& named);
+
 // Runs every scenario (and the baseline). Throws ScenarioError naming the
 // scenario when one is refused, or when there are none or more than 8.
 Comparison run_comparison(const ComparisonRequest& request);

@@ -21,18 +21,9 @@ EM_JS(void, canvas_stroke_polyline, (const int* points, int count, int red, int 
     context.stroke();
 });
 
-// A study chart's line: smooth (the canvas draws anti-aliased), with round
-// joins, dashed when dash_count is not zero.
-EM_JS(void, canvas_stroke_styled, (const double* points, int count, int red, int green, int blue,
-                                   double width, const double* dashes, int dash_count), {
+// A new path through points in device units (pairs of doubles).
+EM_JS(void, canvas_trace_path, (const double* points, int count), {
     const context = Module.valdoricCanvas;
-    context.save();
-    context.strokeStyle = `rgb(${red}, ${green}, ${blue})`;
-    context.lineWidth = width > 0 ? width : 1;
-    context.lineJoin = "round";
-    const pattern = [];
-    for (let k = 0; k < dash_count; k++) pattern.push(HEAPF64[(dashes >> 3) + k]);
-    context.setLineDash(pattern);
     context.beginPath();
     const base = points >> 3;
     for (let n = 0; n < count; n++) {
@@ -43,7 +34,32 @@ EM_JS(void, canvas_stroke_styled, (const double* points, int count, int red, int
             context.lineTo(x, y);
         }
     }
+});
+
+// A study chart's line along the path: smooth (the canvas draws
+// anti-aliased), with round joins, dashed when dash_count is not zero.
+EM_JS(void, canvas_stroke_styled, (int red, int green, int blue, double width,
+                                   const double* dashes, int dash_count), {
+    const context = Module.valdoricCanvas;
+    context.save();
+    context.strokeStyle = `rgb(${red}, ${green}, ${blue})`;
+    context.lineWidth = width > 0 ? width : 1;
+    context.lineJoin = "round";
+    const pattern = [];
+    for (let k = 0; k < dash_count; k++) pattern.push(HEAPF64[(dashes >> 3) + k]);
+    context.setLineDash(pattern);
     context.stroke();
+    context.restore();
+});
+
+// A band's shape: the path closed and filled smooth in a colour that lets
+// what is below show.
+EM_JS(void, canvas_fill_path, (int red, int green, int blue, double opacity), {
+    const context = Module.valdoricCanvas;
+    context.save();
+    context.fillStyle = `rgba(${red}, ${green}, ${blue}, ${opacity})`;
+    context.closePath();
+    context.fill();
     context.restore();
 });
 
@@ -80,8 +96,18 @@ void CanvasSurface::stroke_styled_path(const DevicePoint* points, int count,
                                        const LineStyle& style)
 {
     static_assert(sizeof(DevicePoint) == 2 * sizeof(double), "points are read as double pairs");
-    canvas_stroke_styled(&points[0].x, count, style.colour & 0xFF, (style.colour >> 8) & 0xFF,
+    canvas_trace_path(&points[0].x, count);
+    canvas_stroke_styled(style.colour & 0xFF, (style.colour >> 8) & 0xFF,
                          (style.colour >> 16) & 0xFF, style.width, style.dashes, style.dash_count);
+}
+
+void CanvasSurface::fill_device_polygon(const DevicePoint* points, int count,
+                                        const FillStyle& fill)
+{
+    static_assert(sizeof(DevicePoint) == 2 * sizeof(double), "points are read as double pairs");
+    canvas_trace_path(&points[0].x, count);
+    canvas_fill_path(fill.colour & 0xFF, (fill.colour >> 8) & 0xFF, (fill.colour >> 16) & 0xFF,
+                     fill.opacity);
 }
 
 void CanvasSurface::draw_text(double left, double top, double cell, const std::string& text)

@@ -13,5 +13,6 @@ public:
 protected:
     void stroke_polyline(const ChartPoint* points, int count, Colour colour) override;
     void stroke_styled_path(const DevicePoint* points, int count, const LineStyle& style) override;
+    void fill_device_polygon(const DevicePoint* points, int count, const FillStyle& fill) override;
     void draw_text(double left, double top, double cell, const std::string& text) override;
 };

@@ -97,6 +97,12 @@ SurfaceObject RecordingSurface::create_styled_pen(const LineStyle& style)
     return add_object(true, style.colour);
 }
 
+void RecordingSurface::fill_polygon(const SurfacePoint* points, int count, const FillStyle& fill)
+{
+    calls.push_back("fill " + std::to_string(count));
+    fills.push_back(Fill{std::vector<SurfacePoint>(points, points + count), fill});
+}
+
 void RecordingSurface::move_to(int x, int y)
 {
     x_ = x;

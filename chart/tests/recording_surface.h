@@ -44,6 +44,7 @@ public:
     int text_height() override { return text_height_; }
     SurfaceObject create_solid_pen(Colour colour) override;
     SurfaceObject create_styled_pen(const LineStyle& style) override;
+    void fill_polygon(const SurfacePoint* points, int count, const FillStyle& fill) override;
     void move_to(int x, int y) override;
     void line_to(int x, int y) override;
     void text_out(int x, int y, const char* text, int length) override;
@@ -53,6 +54,11 @@ public:
     std::vector<RecordedSegment> segments;
     std::vector<RecordedText> texts;
     std::vector<LineStyle> styles;  // of every styled pen created, in order
+    struct Fill {
+        std::vector<SurfacePoint> points;
+        FillStyle style;
+    };
+    std::vector<Fill> fills;
     int objects_created() const { return static_cast<int>(objects_.size()); }
     int objects_deleted = 0;
     bool deleted_while_selected = false;

@@ -93,7 +93,11 @@ public:
         return ::colour_near(*this, WIDTH, HEIGHT, x, y, colour, reach);
     }
 
-    void save(const char* name) const { cairo_surface_write_to_png(image_, name); }
+    // Kept in the test's temporary folder for a look when a check fails.
+    void save(const char* name) const
+    {
+        cairo_surface_write_to_png(image_, (testing::TempDir() + name).c_str());
+    }
 
 private:
     cairo_surface_t* image_;

@@ -77,7 +77,7 @@ TEST(ComparisonPicture, EachCurveInItsColourAndDashesTheBaselineGrey)
         texts = surface.drawn_texts();
     }
     cairo_surface_flush(image);
-    cairo_surface_write_to_png(image, "comparison-chart.png");
+    cairo_surface_write_to_png(image, (testing::TempDir() + "comparison-chart.png").c_str());
 
     // The mapping of the draw, to predict where each curve lies.
     const SimulationSettingsRecord saved = SimulationSettings;

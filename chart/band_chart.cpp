@@ -1,0 +1,161 @@
+#include "chart/band_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "chart/chart_drawing.h"
+#include "chart/chart_mapping.h"
+#include "chart/chart_parts.h"
+#include "chart/comparison_chart.h"
+#include "chart/study_chart.h"
+#include "engine/simulation_settings.h"
+
+namespace {
+
+const char* const COMPARTMENT_TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
+                                           "R (recovered)"};
+constexpr double MEDIAN_WIDTH = 5.0;  // logical units, as the comparison's lines
+constexpr double CENTRAL_WIDTH = 4.0;
+
+LineStyle median_line(Colour colour)
+{
+    return LineStyle{colour, MEDIAN_WIDTH, 0, {}};
+}
+
+LineStyle central_line()
+{
+    return LineStyle{make_colour(0, 0, 0), CENTRAL_WIDTH, 2, {20, 14, 0, 0}};
+}
+
+// A value held inside the axis range, so that a band running off the chart
+// is cut at the frame; NaN stays NaN.
+double held(double v, double low, double high)
+{
+    return std::isnan(v) ? v : std::min(std::max(v, low), high);
+}
+
+// The band between two figures as one shape: along the upper figure, back
+// along the lower; lines outside the time axis or with a figure that is not
+// a number are left out.
+void fill_band(DrawingSurface& surface, const BandPicture& picture, int lower, int upper,
+               const FillStyle& fill)
+{
+    const SimulationSettingsRecord& s = SimulationSettings;
+    std::vector<SurfacePoint> top, bottom;
+    for (std::size_t j = 0; j < picture.lines.size(); ++j) {
+        const double t = static_cast<double>(j) * picture.time_step;
+        const double low = held(picture.lines[j][static_cast<std::size_t>(lower)], s.y_min, s.y_max);
+        const double high = held(picture.lines[j][static_cast<std::size_t>(upper)], s.y_min, s.y_max);
+        if (t < s.x_min || t > s.x_max || std::isnan(low) || std::isnan(high)) {
+            continue;
+        }
+        top.push_back(SurfacePoint{map_x(t), map_y(high)});
+        bottom.push_back(SurfacePoint{map_x(t), map_y(low)});
+    }
+    std::vector<SurfacePoint> shape(top);
+    shape.insert(shape.end(), bottom.rbegin(), bottom.rend());
+    if (shape.size() >= 3) {
+        surface.fill_polygon(shape.data(), static_cast<int>(shape.size()), fill);
+    }
+}
+
+void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const BandPicture& picture)
+{
+    const int compartment = std::max(0, std::min(3, picture.compartment));
+    draw_formatted(surface, 0, layout.caption_height, "VALDORIC : band of %s over %llu runs",
+                   COMPARTMENT_TITLES[compartment], picture.members);
+    draw_formatted(surface, 0, layout.caption_height - layout.line_spacing, "Ranges: %s",
+                   picture.ranges.c_str());
+}
+
+// At the top right as the chart's legend: a swatch or a line, then what it
+// is.
+void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colour)
+{
+    const char* const texts[4] = {"5% to 95% of runs", "25% to 75% of runs", "median",
+                                  "central run"};
+    const int text_width = 18 * surface.text_height() * 6 / 10;
+    const int text_x = std::min(layout.width - layout.legend_line_end + layout.label_drop,
+                                layout.width - layout.label_drop - text_width);
+    const int line_right = text_x - layout.label_drop;
+    const int line_left = line_right - (layout.legend_line_start - layout.legend_line_end);
+    int y = layout.height - layout.half_spacing;
+    for (int k = 0; k < 4; ++k) {
+        const int middle = y - layout.half_spacing;
+        if (k < 2) {
+            const int half = layout.half_spacing * 2 / 3;
+            const SurfacePoint swatch[4] = {{line_left, middle + half},
+                                            {line_right, middle + half},
+                                            {line_right, middle - half},
+                                            {line_left, middle - half}};
+            // The inner band lies over the outer one: its swatch is both.
+            const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);
+            surface.fill_polygon(swatch, 4, FillStyle{colour, k == 0 ? OUTER_BAND_OPACITY : both});
+        } else {
+            draw_styled_line(surface, k == 2 ? median_line(colour) : central_line(), line_left,
+                             middle, line_right, middle);
+        }
+        draw_text(surface, text_x, y, texts[k]);
+        y -= layout.line_spacing;
+    }
+}
+
+}  // namespace
+
+void band_axes(const BandPicture& picture, double& x_min, double& x_max, double& y_min,
+               double& y_max)
+{
+    if (picture.axis_given) {
+        x_min = picture.x_min;
+        x_max = picture.x_max;
+        y_min = picture.y_min;
+        y_max = picture.y_max;
+        return;
+    }
+    double largest = 0.0;
+    for (const BandFigures& line : picture.lines) {
+        if (std::isfinite(line[BAND_P95])) {
+            largest = std::max(largest, line[BAND_P95]);
+        }
+    }
+    for (const double v : picture.central) {
+        if (std::isfinite(v)) {
+            largest = std::max(largest, v);
+        }
+    }
+    const double span =
+        picture.lines.empty() ? 0.0
+                              : static_cast<double>(picture.lines.size() - 1) * picture.time_step;
+    x_min = 0.0;
+    x_max = span > 0 ? span : 1.0;
+    y_min = 0.0;
+    y_max = round_axis_top(largest);
+}
+
+void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int left, int top,
+                     int right, int bottom)
+{
+    double x_min, x_max, y_min, y_max;
+    band_axes(picture, x_min, x_max, y_min, y_max);
+    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max);
+    const ChartLayout& layout = draw.layout();
+    init_curve_colours();
+    const Colour colour = curve_colours[std::max(0, std::min(3, picture.compartment))];
+    draw_captions(surface, layout, picture);
+    if (draw.scales_usable()) {
+        // The two bands overlap: the inner one is darker where both lie.
+        fill_band(surface, picture, BAND_P5, BAND_P95, FillStyle{colour, OUTER_BAND_OPACITY});
+        fill_band(surface, picture, BAND_P25, BAND_P75, FillStyle{colour, INNER_BAND_OPACITY});
+    }
+    draw_frame_and_grid(surface, layout);
+    draw_axis_labels(surface, layout);
+    if (draw.scales_usable()) {
+        std::vector<double> median;
+        for (const BandFigures& line : picture.lines) {
+            median.push_back(line[BAND_MEDIAN]);
+        }
+        draw_values_line(surface, layout, median_line(colour), median, picture.time_step);
+        draw_values_line(surface, layout, central_line(), picture.central, picture.time_step);
+    }
+    draw_legend(surface, layout, colour);
+}

@@ -1,0 +1,59 @@
+#include "chart/study_chart.h"
+
+#include "chart/chart_mapping.h"
+
+StudyChartDraw::StudyChartDraw(DrawingSurface& surface, int left, int top, int right, int bottom,
+                               double x_min, double x_max, double y_min, double y_max)
+    : surface_(surface), saved_(SimulationSettings)
+{
+    SimulationSettingsRecord& s = SimulationSettings;
+    s.chart_width = DEFAULT_SIMULATION_SETTINGS.chart_width;
+    s.chart_height = DEFAULT_SIMULATION_SETTINGS.chart_height;
+    s.x_min = x_min;
+    s.x_max = x_max;
+    s.y_min = y_min;
+    s.y_max = y_max;
+    scales_usable_ = compute_chart_scales();
+    const double H = s.chart_height;
+    set_chart_mapping(surface, left, top, right, bottom, 2.4 * H, 1.4 * H, 0 - 0.2 * H,
+                      H + 0.2 * H);
+    chart_font_ = surface.create_chart_font();
+    previous_font_ = surface.select_object(chart_font_);
+    layout_ = chart_layout(surface.text_height());
+}
+
+StudyChartDraw::~StudyChartDraw()
+{
+    surface_.select_object(previous_font_);
+    surface_.delete_object(chart_font_);
+    SimulationSettings = saved_;
+}
+
+void draw_values_line(DrawingSurface& surface, const ChartLayout& layout, const LineStyle& style,
+                      const std::vector<double>& values, double time_step)
+{
+    SurfaceObject pen = surface.create_styled_pen(style);
+    SurfaceObject previous = surface.select_object(pen);
+    for (std::size_t j = 1; j < values.size(); ++j) {
+        const int x0 = map_x(static_cast<double>(j - 1) * time_step);
+        const int x1 = map_x(static_cast<double>(j) * time_step);
+        const int y0 = map_y(values[j - 1]);
+        const int y1 = map_y(values[j]);
+        if (inside_frame(layout, x0, y0) && inside_frame(layout, x1, y1) &&
+            (x0 != x1 || y0 != y1)) {
+            draw_line(surface, x0, y0, x1, y1);
+        }
+    }
+    surface.select_object(previous);
+    surface.delete_object(pen);
+}
+
+void draw_styled_line(DrawingSurface& surface, const LineStyle& style, int x0, int y0, int x1,
+                      int y1)
+{
+    SurfaceObject pen = surface.create_styled_pen(style);
+    SurfaceObject previous = surface.select_object(pen);
+    draw_line(surface, x0, y0, x1, y1);
+    surface.select_object(previous);
+    surface.delete_object(pen);
+}

@@ -1,0 +1,41 @@
+// What the study charts (comparison, band) share beyond the chart's parts:
+// a draw on axis limits of their own, and a line of values in a styled pen.
+#pragma once
+
+#include <vector>
+
+#include "chart/chart_parts.h"
+#include "engine/simulation_settings.h"
+
+// One draw of a study chart: puts its axis limits and the default chart
+// size into the settings for the shared parts (restored when it ends), maps
+// the target rectangle as draw_chart does and selects the chart font.
+class StudyChartDraw {
+public:
+    StudyChartDraw(DrawingSurface& surface, int left, int top, int right, int bottom,
+                   double x_min, double x_max, double y_min, double y_max);
+    ~StudyChartDraw();
+    StudyChartDraw(const StudyChartDraw&) = delete;
+    StudyChartDraw& operator=(const StudyChartDraw&) = delete;
+
+    const ChartLayout& layout() const { return layout_; }
+    // False when the axes give no usable scale: frame and text only.
+    bool scales_usable() const { return scales_usable_; }
+
+private:
+    DrawingSurface& surface_;
+    SimulationSettingsRecord saved_;
+    bool scales_usable_;
+    SurfaceObject chart_font_;
+    SurfaceObject previous_font_;
+    ChartLayout layout_;
+};
+
+// A line through values at t = 0, time_step, ..., a segment drawn whole or
+// not at all as in the chart.
+void draw_values_line(DrawingSurface& surface, const ChartLayout& layout, const LineStyle& style,
+                      const std::vector<double>& values, double time_step);
+
+// A short line of a legend or the like.
+void draw_styled_line(DrawingSurface& surface, const LineStyle& style, int x0, int y0, int x1,
+                      int y1);

@@ -1,0 +1,638 @@
+#include "studies/band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include <cstddef>  // emscripten's libc++ needs it before Boost's headers
+#include <boost/random/sobol.hpp>
+
+#include "engine/number_text.h"
+#include "engine/run_summary.h"
+#include "engine/simulation_run.h"
+#include "scenario/settings_table.h"
+
+const double BAND_PROBABILITIES[BAND_FIGURES] = {0.0, 0.05, 0.25, 0.5, 0.75, 0.95, 1.0};
+const char* const BAND_FIGURE_NAMES[BAND_FIGURES] = {"min", "p5",  "p25", "median",
+                                                     "p75", "p95", "max"};
+
+namespace {
+
+// Lines computed between two takings of the figures: the buffer of values
+// holds this many lines of every member.
+constexpr int BLOCK_LINES = 8;
+const char* const COMPARTMENT_LETTERS[MAX_EQUATIONS] = {"S", "E", "I", "R"};
+const char* const SUMMARY_NAMES[4] = {"peak_infectious", "peak_day", "attack_rate",
+                                      "days_under_reduction"};
+
+double summary_value(const RunSummary& summary, int k)
+{
+    switch (k) {
+    case 0: return summary.peak_infectious;
+    case 1: return summary.peak_day;
+    case 2: return attack_rate(summary);
+    default: return days_under_reduction(summary);
+    }
+}
+
+// NaNs after every number, all alike.
+bool ranks_before(double a, double b)
+{
+    if (std::isnan(b)) {
+        return !std::isnan(a);
+    }
+    return a < b;
+}
+
+template <typename At>
+double quantile_of(std::size_t n, At at, double p)
+{
+    if (n == 0) {
+        return NAN;
+    }
+    const double h = static_cast<double>(n - 1) * p;
+    const double floor_h = std::floor(h);
+    const std::size_t lo = static_cast<std::size_t>(floor_h);
+    const double fraction = h - floor_h;
+    const double a = at(lo);
+    if (fraction == 0.0 || lo + 1 >= n) {
+        return a;
+    }
+    const double b = at(lo + 1);
+    if (std::isnan(a) || std::isnan(b)) {
+        return NAN;
+    }
+    if (a == b) {
+        return a;  // also for infinities, where b - a is not a number
+    }
+    return a + fraction * (b - a);
+}
+
+BandFigures figures_of_sorted(const std::vector<double>& sorted)
+{
+    BandFigures figures;
+    for (int k = 0; k < BAND_FIGURES; ++k) {
+        figures[static_cast<std::size_t>(k)] = band_quantile(sorted, BAND_PROBABILITIES[k]);
+    }
+    return figures;
+}
+
+std::string number_text(double value)
+{
+    return shortest_text(value);
+}
+
+// The base scenario with the ranged settings at the given values.
+Scenario member_scenario(const BandRequest& request, const std::vector<double>& values,
+                         const std::string& which)
+{
+    Scenario scenario = request.base;
+    for (std::size_t j = 0; j < request.ranges.size(); ++j) {
+        scenario.texts[request.ranges[j].key] =
+            ScenarioText{number_text(values[j]), request.ranges[j].origin + which};
+    }
+    return scenario;
+}
+
+std::vector<double> middles(const BandRequest& request)
+{
+    std::vector<double> values;
+    for (const BandRange& range : request.ranges) {
+        values.push_back(range.low + (range.high - range.low) * 0.5);
+    }
+    return values;
+}
+
+// Runs part(first, last) over [0, count) split into threads contiguous
+// parts, the first on this thread; rethrows the error of the earliest part.
+template <typename Part>
+void in_parts(int threads, unsigned long long count, Part part)
+{
+    const unsigned long long n = static_cast<unsigned long long>(std::max(threads, 1));
+    if (n == 1 || count < 2) {
+        part(0ULL, count);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(n);
+    std::vector<std::thread> workers;
+    for (unsigned long long k = 1; k < n; ++k) {
+        workers.emplace_back([&, k] {
+            try {
+                part(count * k / n, count * (k + 1) / n);
+            } catch (...) {
+                errors[k] = std::current_exception();
+            }
+        });
+    }
+    try {
+        part(0ULL, count / n);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+}
+
+}  // namespace
+
+void add_band_range(BandRequest& request, const std::string& text, const std::string& origin)
+{
+    const std::size_t equals = text.find('=');
+    const std::size_t colon = text.find(':', equals == std::string::npos ? 0 : equals);
+    if (equals == std::string::npos || colon == std::string::npos ||
+        text.find(':', colon + 1) != std::string::npos) {
+        throw ScenarioError(origin + ": expected KEY=LOW:HIGH");
+    }
+    BandRange range;
+    range.key = text.substr(0, equals);
+    range.origin = origin;
+    const SettingRow* row = find_setting(range.key);
+    if (row == nullptr) {
+        throw ScenarioError(origin + ": no setting has the key \"" + range.key + "\"");
+    }
+    if (row->chart_only) {
+        throw ScenarioError(origin + ": \"" + range.key +
+                            "\" only changes the chart, not the run; it cannot have a range");
+    }
+    if (range.key == "t_max") {
+        throw ScenarioError(origin +
+                            ": the span cannot have a range (every member runs the same lines)");
+    }
+    for (const BandRange& given : request.ranges) {
+        if (given.key == range.key) {
+            throw ScenarioError(origin + ": \"" + range.key + "\" has a range already");
+        }
+    }
+    const std::string ends[2] = {text.substr(equals + 1, colon - equals - 1),
+                                 text.substr(colon + 1)};
+    double values[2];
+    for (int k = 0; k < 2; ++k) {
+        char* end = nullptr;
+        values[k] = std::strtod(ends[k].c_str(), &end);
+        if (ends[k].empty() || *end != '\0' || !std::isfinite(values[k])) {
+            throw ScenarioError(origin + ": \"" + ends[k] + "\" is not a finite number");
+        }
+    }
+    range.low = values[0];
+    range.high = values[1];
+    if (!(range.low <= range.high)) {
+        throw ScenarioError(origin + ": the low end is above the high end");
+    }
+    if (!std::isfinite(range.high - range.low)) {
+        throw ScenarioError(origin + ": the range is too wide to divide");
+    }
+    if (row->intervention != MODE_NONE) {
+        set_intervention(request.base, row->intervention, origin);
+    }
+    request.ranges.push_back(range);
+}
+
+unsigned long long band_member_count(const BandRequest& request)
+{
+    if (request.ranges.empty()) {
+        throw ScenarioError("a band needs at least one --range");
+    }
+    const std::string limit = std::to_string(MAX_BAND_MEMBERS);
+    if (request.design == BandDesign::sobol) {
+        if (request.count < 1 || request.count > MAX_BAND_MEMBERS) {
+            throw ScenarioError("--samples must be from 1 to " + limit + ", not " +
+                                std::to_string(request.count));
+        }
+        if (request.ranges.size() > BOOST_RANDOM_SOBOL_MAX_DIMENSION) {
+            throw ScenarioError("Sobol's design takes at most 3667 ranges");
+        }
+        return request.count;
+    }
+    if (request.count < 2) {
+        throw ScenarioError("--points must be at least 2 (both ends of every range), not " +
+                            std::to_string(request.count));
+    }
+    unsigned long long members = 1;
+    for (std::size_t j = 0; j < request.ranges.size(); ++j) {
+        if (request.count > MAX_BAND_MEMBERS / members) {
+            throw ScenarioError("a grid of " + std::to_string(request.count) + " points on " +
+                                std::to_string(request.ranges.size()) +
+                                " ranges has more than " + limit +
+                                " members; give fewer points or use --samples");
+        }
+        members *= request.count;
+    }
+    return members;
+}
+
+std::vector<double> band_member_values(const BandRequest& request, unsigned long long m)
+{
+    const std::size_t d = request.ranges.size();
+    std::vector<double> values(d);
+    if (request.design == BandDesign::sobol) {
+        boost::random::sobol sequence(d);
+        sequence.discard(static_cast<boost::uintmax_t>(m) * d);
+        for (std::size_t j = 0; j < d; ++j) {
+            const BandRange& range = request.ranges[j];
+            const double u = static_cast<double>(sequence()) * 0x1p-64;
+            values[j] = u >= 1.0 ? range.high : range.low + (range.high - range.low) * u;
+        }
+        return values;
+    }
+    const unsigned long long k = request.count;
+    for (std::size_t j = d; j-- > 0;) {
+        const BandRange& range = request.ranges[j];
+        const unsigned long long index = m % k;
+        m /= k;
+        values[j] = index + 1 == k ? range.high
+                                   : range.low + (range.high - range.low) *
+                                                     (static_cast<double>(index) /
+                                                      static_cast<double>(k - 1));
+    }
+    return values;
+}
+
+double band_quantile(const std::vector<double>& sorted, double p)
+{
+    return quantile_of(sorted.size(), [&](std::size_t k) { return sorted[k]; }, p);
+}
+
+// What the members need between two advances.
+struct BandRun::State {
+    struct Member {
+        SimulationSettingsRecord settings;
+        ModelRatesRecord rates;
+        RunProgress progress;
+        RunSummary summary;
+    };
+    // A member's value at a line, and which member it is, for ranking.
+    struct Ranked {
+        double value;
+        std::uint32_t member;
+    };
+
+    BandRequest request;
+    InterventionMode mode = MODE_NONE;
+    unsigned long long members = 0;
+    int line_count = 0;
+    int lines_done = 0;
+    std::vector<Member> runs;
+    std::vector<double> block;              // [line][compartment][member]
+    std::vector<Ranked> order[MAX_EQUATIONS];  // the members by value at the latest line
+    std::vector<BandLine> lines;
+    std::vector<std::pair<std::string, BandFigures>> summary;
+    ComparedRun central;
+
+    double& value_at(int line, int compartment, std::size_t member)
+    {
+        return block[(static_cast<std::size_t>(line) * MAX_EQUATIONS +
+                      static_cast<std::size_t>(compartment)) *
+                         members +
+                     member];
+    }
+
+    void advance_members(std::size_t first, std::size_t last, int count)
+    {
+        const int step_count = runs.empty() ? 0 : runs[0].settings.step_count;
+        for (std::size_t m = first; m < last; ++m) {
+            Member& run = runs[m];
+            SimulationSettings = run.settings;
+            ModelRates = run.rates;
+            RunProgress& p = run.progress;
+            for (int b = 0; b < count; ++b) {
+                const int line = lines_done + b;
+                if (line < step_count) {
+                    decide_step(mode, p);
+                }
+                for (int c = 0; c < MAX_EQUATIONS; ++c) {
+                    value_at(b, c, m) = p.state[c];
+                }
+                add_to_run_summary(&run.summary, line, p.t, p.on_flag, p.state);
+                if (m == 0) {
+                    lines[static_cast<std::size_t>(line)].t = p.t;
+                }
+                if (line < step_count) {
+                    advance_step(p, false);
+                }
+            }
+            run.rates = ModelRates;
+        }
+    }
+
+    // Ranks the members by their values at each line of the block: the
+    // order changes little from one line to the next, so the latest order
+    // sorted by insertion costs about one pass; where curves cross a lot
+    // a full sort takes over.
+    void take_figures(int compartment, int count)
+    {
+        std::vector<Ranked>& ranked = order[compartment];
+        const auto before = [](const Ranked& a, const Ranked& b) {
+            return ranks_before(a.value, b.value);
+        };
+        for (int b = 0; b < count; ++b) {
+            for (Ranked& r : ranked) {
+                r.value = value_at(b, compartment, r.member);
+            }
+            std::size_t moves = 0;
+            const std::size_t budget = 16 * ranked.size() + 64;
+            for (std::size_t i = 1; i < ranked.size() && moves <= budget; ++i) {
+                const Ranked r = ranked[i];
+                std::size_t j = i;
+                while (j > 0 && before(r, ranked[j - 1])) {
+                    ranked[j] = ranked[j - 1];
+                    --j;
+                }
+                moves += i - j;
+                ranked[j] = r;
+            }
+            if (moves > budget) {
+                std::sort(ranked.begin(), ranked.end(), before);
+            }
+            BandFigures& figures =
+                lines[static_cast<std::size_t>(lines_done + b)].compartments[compartment];
+            for (int k = 0; k < BAND_FIGURES; ++k) {
+                figures[static_cast<std::size_t>(k)] = quantile_of(
+                    ranked.size(), [&](std::size_t i) { return ranked[i].value; },
+                    BAND_PROBABILITIES[k]);
+            }
+        }
+    }
+
+    void take_summary()
+    {
+        std::vector<double> values(members);
+        for (int k = 0; k < 4; ++k) {
+            for (std::size_t m = 0; m < members; ++m) {
+                values[m] = summary_value(runs[m].summary, k);
+            }
+            std::sort(values.begin(), values.end(), ranks_before);
+            summary.emplace_back(SUMMARY_NAMES[k], figures_of_sorted(values));
+        }
+        // The members are no longer needed; the band is.
+        std::vector<Member>().swap(runs);
+        std::vector<double>().swap(block);
+        for (auto& ranked : order) {
+            std::vector<Ranked>().swap(ranked);
+        }
+    }
+};
+
+BandRun::BandRun(const BandRequest& request) : state_(new State)
+{
+    State& s = *state_;
+    s.request = request;
+    s.mode = request.base.mode;
+    s.members = band_member_count(request);
+    const SimulationSettingsRecord saved = SimulationSettings;
+    const ModelRatesRecord saved_rates = ModelRates;
+    try {
+        // The central run first: a base scenario the dialogs refuse is
+        // reported as such, before any member.
+        s.central = run_scenario(NamedScenario{"central run",
+                                               member_scenario(request, middles(request), "")});
+        // Each end of every range on its own, so that a refused end is named
+        // before the members are made.
+        for (std::size_t j = 0; j < request.ranges.size(); ++j) {
+            for (const double end : {request.ranges[j].low, request.ranges[j].high}) {
+                std::vector<double> values = middles(request);
+                values[j] = end;
+                apply_scenario(member_scenario(request, values, ""));
+            }
+        }
+        s.line_count = std::max(s.central.settings.step_count, 0) + 1;
+        s.runs.resize(s.members);
+        in_parts(request.threads, s.members, [&](unsigned long long first, unsigned long long last) {
+            for (unsigned long long m = first; m < last; ++m) {
+                apply_scenario(member_scenario(request, band_member_values(request, m),
+                                               " (member " + std::to_string(m + 1) + ")"));
+                State::Member& run = s.runs[m];
+                run.settings = SimulationSettings;
+                if (!start_run(run.progress)) {
+                    throw ScenarioError("member " + std::to_string(m + 1) +
+                                        ": the settings cannot be run");
+                }
+                run.rates = ModelRates;
+                run.summary = start_run_summary(SimulationSettings.time_step);
+            }
+        });
+    } catch (...) {
+        SimulationSettings = saved;
+        ModelRates = saved_rates;
+        throw;
+    }
+    SimulationSettings = saved;
+    ModelRates = saved_rates;
+    s.block.resize(static_cast<std::size_t>(BLOCK_LINES) * MAX_EQUATIONS * s.members);
+    s.lines.resize(static_cast<std::size_t>(s.line_count));
+    for (auto& ranked : s.order) {
+        ranked.resize(s.members);
+        for (std::size_t m = 0; m < s.members; ++m) {
+            ranked[m] = State::Ranked{0.0, static_cast<std::uint32_t>(m)};
+        }
+    }
+}
+
+BandRun::~BandRun() = default;
+
+int BandRun::line_count() const
+{
+    return state_->line_count;
+}
+
+int BandRun::lines_done() const
+{
+    return state_->lines_done;
+}
+
+bool BandRun::advance(int max_lines)
+{
+    State& s = *state_;
+    const SimulationSettingsRecord saved = SimulationSettings;
+    const ModelRatesRecord saved_rates = ModelRates;
+    int left = std::max(max_lines, 1);
+    while (left > 0 && s.lines_done < s.line_count) {
+        const int count = std::min({left, BLOCK_LINES, s.line_count - s.lines_done});
+        in_parts(s.request.threads, s.members, [&](unsigned long long first, unsigned long long last) {
+            s.advance_members(first, last, count);
+        });
+        in_parts(s.request.threads, MAX_EQUATIONS,
+                 [&](unsigned long long first, unsigned long long last) {
+                     for (unsigned long long c = first; c < last; ++c) {
+                         s.take_figures(static_cast<int>(c), count);
+                     }
+                 });
+        s.lines_done += count;
+        left -= count;
+        if (s.lines_done == s.line_count) {
+            s.take_summary();
+        }
+    }
+    SimulationSettings = saved;
+    ModelRates = saved_rates;
+    return s.lines_done == s.line_count;
+}
+
+Band BandRun::band() const
+{
+    const State& s = *state_;
+    Band band;
+    band.request = s.request;
+    band.members = s.members;
+    band.time_step = s.central.settings.time_step;
+    band.lines = s.lines;
+    band.summary = s.summary;
+    band.central = s.central;
+    return band;
+}
+
+Band run_band(const BandRequest& request)
+{
+    BandRun run(request);
+    while (!run.advance(run.line_count())) {
+    }
+    return run.band();
+}
+
+std::string band_ranges_text(const BandRequest& request)
+{
+    std::string text;
+    for (const BandRange& range : request.ranges) {
+        text += (text.empty() ? "" : ", ") + range.key + " " + number_text(range.low) + " to " +
+                number_text(range.high);
+    }
+    return text;
+}
+
+std::string band_csv(const Band& band)
+{
+    std::string csv = "index,t";
+    for (const char* letter : COMPARTMENT_LETTERS) {
+        for (const char* name : BAND_FIGURE_NAMES) {
+            csv += std::string(",") + letter + "_" + name;
+        }
+    }
+    csv += "\n";
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        const BandLine& line = band.lines[j];
+        csv += std::to_string(j) + "," + number_text(line.t);
+        for (const BandFigures& figures : line.compartments) {
+            for (const double v : figures) {
+                csv += "," + number_text(v);
+            }
+        }
+        csv += "\n";
+    }
+    return csv;
+}
+
+namespace {
+
+std::string json_number(double v)
+{
+    return std::isfinite(v) ? number_text(v) : "null";
+}
+
+std::string json_figures(const BandFigures& figures)
+{
+    std::string json = "{";
+    for (int k = 0; k < BAND_FIGURES; ++k) {
+        json += std::string(k > 0 ? ", " : "") + "\"" + BAND_FIGURE_NAMES[k] +
+                "\": " + json_number(figures[static_cast<std::size_t>(k)]);
+    }
+    return json + "}";
+}
+
+}  // namespace
+
+std::string band_json(const Band& band, int compartment)
+{
+    const int c = std::max(0, std::min(3, compartment));
+    std::string json = "{\n  \"members\": " + std::to_string(band.members) + ",\n  \"design\": \"" +
+                       (band.request.design == BandDesign::grid ? "grid" : "sobol") +
+                       "\",\n  \"ranges\": [";
+    for (std::size_t j = 0; j < band.request.ranges.size(); ++j) {
+        const BandRange& range = band.request.ranges[j];
+        json += std::string(j > 0 ? ", " : "") + "{\"key\": " + json_string(range.key) +
+                ", \"low\": " + json_number(range.low) + ", \"high\": " + json_number(range.high) +
+                "}";
+    }
+    json += "],\n  \"summary\": {";
+    for (std::size_t k = 0; k < band.summary.size(); ++k) {
+        json += std::string(k > 0 ? "," : "") + "\n    " + json_string(band.summary[k].first) +
+                ": " + json_figures(band.summary[k].second);
+    }
+    const RunSummary& central = band.central.summary;
+    json += "\n  },\n  \"central\": {\"peak_infectious\": " +
+            json_number(central.peak_infectious) +
+            ", \"peak_day\": " + json_number(central.peak_day) +
+            ", \"attack_rate\": " + json_number(attack_rate(central)) +
+            ", \"days_under_reduction\": " + json_number(days_under_reduction(central)) +
+            "},\n  \"compartment\": \"" + COMPARTMENT_LETTERS[c] + "\",\n  \"lines\": [";
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        const BandFigures& figures = band.lines[j].compartments[c];
+        json += std::string(j > 0 ? "," : "") + "\n    {\"t\": " + json_number(band.lines[j].t);
+        for (int k = 0; k < BAND_FIGURES; ++k) {
+            json += std::string(", \"") + BAND_FIGURE_NAMES[k] +
+                    "\": " + json_number(figures[static_cast<std::size_t>(k)]);
+        }
+        json += ", \"central\": " +
+                json_number(j < band.central.lines.size()
+                                ? state_value(band.central.lines[j], c)
+                                : NAN) +
+                "}";
+    }
+    return json + "\n  ]\n}\n";
+}
+
+std::string band_table(const Band& band)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "Band of %llu runs (%s): ", band.members,
+                  band.request.design == BandDesign::grid ? "grid" : "Sobol points");
+    std::string table = line + band_ranges_text(band.request) + "\n";
+    std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s %10s %10s %10s\n", "figure",
+                  "min", "P5", "P25", "median", "P75", "P95", "max", "central");
+    table += line;
+    const RunSummary& c = band.central.summary;
+    const double central[4] = {c.peak_infectious, c.peak_day, attack_rate(c),
+                               days_under_reduction(c)};
+    for (std::size_t k = 0; k < band.summary.size(); ++k) {
+        const BandFigures& f = band.summary[k].second;
+        std::snprintf(line, sizeof line,
+                      "%-22s %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g\n",
+                      band.summary[k].first.c_str(), f[0], f[1], f[2], f[3], f[4], f[5], f[6],
+                      k < 4 ? central[k] : NAN);
+        table += line;
+    }
+    return table;
+}
+
+BandPicture band_picture(const Band& band, int compartment)
+{
+    BandPicture picture;
+    picture.compartment = std::max(0, std::min(3, compartment));
+    for (const BandLine& line : band.lines) {
+        picture.lines.push_back(line.compartments[picture.compartment]);
+    }
+    for (const SeirState& state : band.central.lines) {
+        picture.central.push_back(state_value(state, picture.compartment));
+    }
+    picture.time_step = band.time_step;
+    picture.ranges = band_ranges_text(band.request);
+    picture.members = band.members;
+    picture.axis_given = false;
+    for (const auto& given : band.request.base.texts) {
+        picture.axis_given = picture.axis_given || given.first.rfind("axis.", 0) == 0;
+    }
+    const SimulationSettingsRecord& s = band.central.settings;
+    picture.x_min = s.x_min;
+    picture.x_max = s.x_max;
+    picture.y_min = s.y_min;
+    picture.y_max = s.y_max;
+    return picture;
+}

@@ -1,0 +1,122 @@
+// Uncertainty bands: one scenario with ranges for some of its settings,
+// run as a deterministic set of members (a grid with both ends of every
+// range, or the first points of a Sobol sequence mapped onto the ranges),
+// each member typed into the dialogs like any run. For every data line and
+// compartment the band holds min, P5, P25, median, P75, P95 and max over
+// the members, equally weighted; the same figures of the summary; and the
+// central run (every range at its middle) in full.
+//
+// The members advance side by side, a few lines at a time, and each line's
+// figures are taken before the next lines are computed, so memory grows
+// with the number of members and not with members x lines. The figures do
+// not depend on the number of threads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chart/band_chart.h"
+#include "studies/comparison.h"
+
+// The most members one band may have.
+constexpr unsigned long long MAX_BAND_MEMBERS = 1000000ULL;
+
+// The probabilities of the seven figures, and their names in tables.
+extern const double BAND_PROBABILITIES[BAND_FIGURES];
+extern const char* const BAND_FIGURE_NAMES[BAND_FIGURES];
+
+struct BandRange {
+    std::string key;
+    double low;
+    double high;
+    std::string origin;  // "--range r0=2:3", for messages
+};
+
+enum class BandDesign { grid, sobol };
+
+struct BandRequest {
+    Scenario base;
+    std::vector<BandRange> ranges;  // the first varies slowest in a grid
+    BandDesign design = BandDesign::grid;
+    unsigned long long count = 0;  // points per range (grid) or members (Sobol)
+    int threads = 1;
+};
+
+// Reads "KEY=LOW:HIGH" and adds the range to the request: the key must name
+// a setting of the run (not the chart's axes, and not the span, which would
+// give the members different lines), given once, with LOW <= HIGH both
+// finite. A range of an intervention's setting gives the base scenario that
+// intervention. Throws ScenarioError naming origin.
+void add_band_range(BandRequest& request, const std::string& text, const std::string& origin);
+
+// The number of members; throws ScenarioError when there is no range, K < 2,
+// N < 1, or the count is above MAX_BAND_MEMBERS.
+unsigned long long band_member_count(const BandRequest& request);
+
+// The values of member m, one per range: in a grid the first range varies
+// slowest; in Sobol's design point m + 1 of Boost.Random's sequence (which
+// leaves out the point at the origin), coordinate u mapped to LOW + (HIGH -
+// LOW) u. Both designs give the ends exactly.
+std::vector<double> band_member_values(const BandRequest& request, unsigned long long m);
+
+// The linear interpolation between order statistics (R's type 7, NumPy's
+// default) of sorted values, NaNs last: x[h] + (h - floor h)(x[h+1] - x[h])
+// with h = (n - 1) p. A NaN among the two order statistics gives NaN.
+double band_quantile(const std::vector<double>& sorted, double p);
+
+struct BandLine {
+    double t;
+    BandFigures compartments[MAX_EQUATIONS];
+};
+
+struct Band {
+    BandRequest request;
+    unsigned long long members = 0;
+    double time_step = 0.0;
+    std::vector<BandLine> lines;
+    // peak_infectious, peak_day, attack_rate, days_under_reduction.
+    std::vector<std::pair<std::string, BandFigures>> summary;
+    ComparedRun central;
+};
+
+// A band computed in steps, so that a page can draw between them. The
+// constructor types every member into the dialogs (throws ScenarioError
+// when one is refused or the request is) and leaves SimulationSettings as
+// it found them.
+class BandRun {
+public:
+    explicit BandRun(const BandRequest& request);
+    ~BandRun();
+    BandRun(const BandRun&) = delete;
+    BandRun& operator=(const BandRun&) = delete;
+
+    int line_count() const;
+    int lines_done() const;
+    // Computes up to max_lines more lines (at least one); true when every
+    // line is done.
+    bool advance(int max_lines);
+    // The band, once every line is done.
+    Band band() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole band at once.
+Band run_band(const BandRequest& request);
+
+// The ranges as the caption says them: "r0 2 to 3, latent 4 to 6".
+std::string band_ranges_text(const BandRequest& request);
+
+// One row per line: index, t, then the seven figures of S, E, I and R.
+std::string band_csv(const Band& band);
+// The request, the summary figures, and the chosen compartment's figures
+// line by line, as one JSON object.
+std::string band_json(const Band& band, int compartment);
+// The summary figures for people.
+std::string band_table(const Band& band);
+
+BandPicture band_picture(const Band& band, int compartment);

@@ -1,0 +1,210 @@
+// A band's figures are order statistics of single runs: a range of no width
+// gives the single run bit for bit, a small set gives what sorting every
+// run kept whole gives, the threads change nothing, and what cannot be a
+// band is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/run_summary.h"
+#include "scenario/scenario_file.h"
+#include "studies/band.h"
+
+namespace {
+
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+BandRequest request_of(const std::string& toml, const std::vector<std::string>& ranges,
+                       BandDesign design, unsigned long long count, int threads = 1)
+{
+    BandRequest request;
+    request.base = read_scenario(toml, "base.toml");
+    for (const std::string& range : ranges) {
+        add_band_range(request, range, "--range " + range);
+    }
+    request.design = design;
+    request.count = count;
+    request.threads = threads;
+    return request;
+}
+
+// Written out as the textbook gives it, apart from the study's code.
+double type7(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const double h = (values.size() - 1) * p;
+    const std::size_t lo = static_cast<std::size_t>(std::floor(h));
+    if (lo + 1 >= values.size()) {
+        return values[lo];
+    }
+    return values[lo] + (h - std::floor(h)) * (values[lo + 1] - values[lo]);
+}
+
+TEST(Band, ARangeOfNoWidthIsTheSingleRunBitForBit)
+{
+    const char* toml = "r0 = 2.7\n[[one_time]]\nreduction = 0.5\nfrom = 20\nto = 60\n";
+    for (const BandDesign design : {BandDesign::grid, BandDesign::sobol}) {
+        const Band band = run_band(
+            request_of(toml, {"r0=2.7:2.7", "latent=4.6:4.6"}, design, 3));
+        const ComparedRun single = run_scenario(NamedScenario{"single", read_scenario(toml, "s")});
+        ASSERT_EQ(band.lines.size(), single.lines.size());
+        for (std::size_t j = 0; j < band.lines.size(); ++j) {
+            for (int c = 0; c < MAX_EQUATIONS; ++c) {
+                for (const double v : band.lines[j].compartments[c]) {
+                    ASSERT_TRUE(same_bits(v, state_value(single.lines[j], c)))
+                        << "line " << j << " compartment " << c;
+                }
+            }
+            EXPECT_TRUE(same_bits(band.lines[j].t, j * 0.25)) << j;
+        }
+        const double figures[4] = {single.summary.peak_infectious, single.summary.peak_day,
+                                   attack_rate(single.summary),
+                                   days_under_reduction(single.summary)};
+        ASSERT_EQ(band.summary.size(), 4u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const double v : band.summary[k].second) {
+                EXPECT_TRUE(same_bits(v, figures[k])) << band.summary[k].first;
+            }
+        }
+    }
+}
+
+TEST(Band, FiguresAreTheQuantilesOfEveryRunKeptAndSorted)
+{
+    const char* toml = "t_max = 120\n[intermittent]\nreduction = 0.7\non = 300\noff = 60\n";
+    struct Case {
+        BandDesign design;
+        unsigned long long count;
+    } cases[] = {{BandDesign::grid, 3}, {BandDesign::sobol, 11}};
+    for (const Case& c : cases) {
+        const BandRequest request =
+            request_of(toml, {"r0=2:3.5", "infectious=4:7", "intermittent.on=200:400"}, c.design,
+                       c.count);
+        const Band band = run_band(request);
+        ASSERT_EQ(band.members, c.design == BandDesign::grid ? 27u : 11u);
+        std::vector<ComparedRun> runs;
+        for (unsigned long long m = 0; m < band.members; ++m) {
+            const std::vector<double> values = band_member_values(request, m);
+            Scenario scenario = request.base;
+            for (std::size_t j = 0; j < values.size(); ++j) {
+                char text[40];
+                std::snprintf(text, sizeof text, "%.17g", values[j]);
+                scenario.texts[request.ranges[j].key] = ScenarioText{text, "test"};
+            }
+            runs.push_back(run_scenario(NamedScenario{"member", scenario}));
+        }
+        for (std::size_t j = 0; j < band.lines.size(); j += 37) {
+            for (int comp = 0; comp < MAX_EQUATIONS; ++comp) {
+                std::vector<double> values;
+                for (const ComparedRun& run : runs) {
+                    values.push_back(state_value(run.lines[j], comp));
+                }
+                for (int k = 0; k < BAND_FIGURES; ++k) {
+                    EXPECT_EQ(band.lines[j].compartments[comp][k],
+                              type7(values, BAND_PROBABILITIES[k]))
+                        << "line " << j << " compartment " << comp << " figure " << k;
+                }
+            }
+        }
+        std::vector<double> peaks;
+        for (const ComparedRun& run : runs) {
+            peaks.push_back(run.summary.peak_infectious);
+        }
+        for (int k = 0; k < BAND_FIGURES; ++k) {
+            EXPECT_EQ(band.summary[0].second[k], type7(peaks, BAND_PROBABILITIES[k])) << k;
+        }
+    }
+}
+
+TEST(Band, AHigherR0RangeKeepsItsFiguresInOrder)
+{
+    const Band band = run_band(request_of("", {"r0=1.5:3.5"}, BandDesign::sobol, 64, 2));
+    const auto attack = [](double r0) {
+        char toml[40];
+        std::snprintf(toml, sizeof toml, "r0 = %g\n", r0);
+        return attack_rate(run_scenario(NamedScenario{"end", read_scenario(toml, "e")}).summary);
+    };
+    const BandFigures& rates = band.summary[2].second;
+    EXPECT_GT(rates[BAND_MEDIAN], attack(1.5));
+    EXPECT_LT(rates[BAND_MEDIAN], attack(3.5));
+    for (const BandLine& line : band.lines) {
+        for (const BandFigures& f : line.compartments) {
+            for (int k = 1; k < BAND_FIGURES; ++k) {
+                ASSERT_LE(f[k - 1], f[k]) << "t " << line.t;
+            }
+        }
+    }
+}
+
+TEST(Band, ThreadsAndStepsChangeNothing)
+{
+    BandRequest request = request_of("", {"r0=2:3", "latent=3:6"}, BandDesign::sobol, 200, 1);
+    const std::string one = band_csv(run_band(request));
+    request.threads = 2;
+    EXPECT_EQ(band_csv(run_band(request)), one);
+    BandRun stepped(request);
+    int calls = 0;
+    while (!stepped.advance(5)) {
+        ++calls;
+    }
+    EXPECT_EQ(calls, 160);  // 801 lines, 5 at a time
+    EXPECT_EQ(band_csv(stepped.band()), one);
+}
+
+TEST(Band, MembersCoverTheRangesWithTheirEnds)
+{
+    const BandRequest grid = request_of("", {"r0=2:3", "latent=4:6"}, BandDesign::grid, 3);
+    EXPECT_EQ(band_member_values(grid, 0), (std::vector<double>{2, 4}));
+    EXPECT_EQ(band_member_values(grid, 1), (std::vector<double>{2, 5}));
+    EXPECT_EQ(band_member_values(grid, 8), (std::vector<double>{3, 6}));
+    // Sobol's sequence without the origin: its first point is the middle.
+    const BandRequest sobol = request_of("", {"r0=2:3", "latent=4:6"}, BandDesign::sobol, 4);
+    EXPECT_EQ(band_member_values(sobol, 0), (std::vector<double>{2.5, 5}));
+    EXPECT_EQ(band_member_values(sobol, 1), (std::vector<double>{2.75, 4.5}));
+    EXPECT_EQ(band_member_values(sobol, 2), (std::vector<double>{2.25, 5.5}));
+}
+
+TEST(Band, WhatCannotBeABandIsRefused)
+{
+    struct Case {
+        std::vector<std::string> ranges;
+        BandDesign design;
+        unsigned long long count;
+        const char* message;
+    } cases[] = {
+        {{"r0=3:2"}, BandDesign::grid, 3, "low end is above the high end"},
+        {{"r1=2:3"}, BandDesign::grid, 3, "no setting has the key \"r1\""},
+        {{"name=2:3"}, BandDesign::grid, 3, "no setting has the key \"name\""},
+        {{"axis.y_max=2:3"}, BandDesign::grid, 3, "only changes the chart"},
+        {{"t_max=100:200"}, BandDesign::grid, 3, "span cannot have a range"},
+        {{"r0=2:x"}, BandDesign::grid, 3, "\"x\" is not a finite number"},
+        {{"r0=2:3", "r0=1:2"}, BandDesign::grid, 3, "has a range already"},
+        {{"r0=2:3"}, BandDesign::grid, 1, "--points must be at least 2"},
+        {{"r0=2:3"}, BandDesign::sobol, MAX_BAND_MEMBERS + 1, "--samples must be from 1 to"},
+        {{"r0=2:3", "latent=4:6", "infectious=4:6"}, BandDesign::grid, 101, "more than 1000000"},
+        {{}, BandDesign::grid, 3, "at least one --range"},
+        {{"latent=0:4"}, BandDesign::grid, 3, "--range latent=0:4 \"0\": a period must not be zero"},
+    };
+    for (const Case& c : cases) {
+        try {
+            run_band(request_of("", c.ranges, c.design, c.count));
+            ADD_FAILURE() << c.message << ": not refused";
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << error.what();
+        }
+    }
+    // An intervention's range cannot join the other intervention.
+    BandRequest request;
+    request.base = read_scenario("[intermittent]\nreduction = 0.5\n", "b.toml");
+    EXPECT_THROW(add_band_range(request, "one_time.1.from=1:2", "--range"), ScenarioError);
+}
+
+}  // namespace
