@@ -7,6 +7,7 @@
 #include "cli/output_file.h"
 #include "cli/sweep.h"
 #include "cli/whole_number.h"
+#include "studies/band.h"
 
 CommandLine::CommandLine(const std::string& version)
     : app("valdoric-cli: SEIR outbreak simulation with the window program's engine, entry rules "
@@ -101,6 +102,56 @@ CommandLine::CommandLine(const std::string& version)
                       "Print the figures as a table (the default when nothing else is asked "
                       "for)");
     compare->add_flag("--json", compare_options.json, "Print the figures as one JSON object");
+
+    band = app.add_subcommand(
+        "band", "Run one scenario over ranges of its settings: min, percentiles and max of the "
+                "runs at every line, a band chart");
+    add_scenario_options(*band, band_scenario);
+    band->add_option("--range", band_options.ranges,
+                     "Give a setting a range from LOW to HIGH; repeat for several (the first "
+                     "varies slowest in a grid)")
+        ->type_name("KEY=LOW:HIGH")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->required();
+    CLI::Option* points =
+        band->add_option("--points", band_options.points,
+                         "A grid of K values per range, both ends included")
+            ->type_name("K")
+            ->capture_default_str();
+    band->add_option("--samples", band_options.samples,
+                     "Instead of a grid, the first N points of a Sobol sequence over the ranges")
+        ->type_name("N")
+        ->excludes(points);
+    band->footer("A band has at most " + std::to_string(MAX_BAND_MEMBERS) +
+                 " runs (grid points multiplied over the ranges, or samples). Every run has "
+                 "the same weight: the percentiles describe the ranges given, not how likely "
+                 "an outcome is.");
+    band->add_option("--compartment", band_options.compartment,
+                     "The compartment the chart shows: S, E, I or R")
+        ->type_name("S|E|I|R")
+        ->capture_default_str();
+    band->add_option("--chart", band_options.chart,
+                     "Draw the band chart into FILE.png, FILE.svg or FILE.pdf")
+        ->type_name("FILE");
+    band->add_option("--size", band_options.size, "Picture size in pixels for PNG and SVG")
+        ->type_name("WxH")
+        ->capture_default_str();
+    band->add_option("--csv", band_options.csv,
+                     "Write one row per data line: index, t, then min, P5, P25, median, P75, "
+                     "P95 and max of S, E, I and R; - for standard output")
+        ->type_name("FILE.csv");
+    band->add_option("--threads", band_options.threads,
+                     "Threads to use (default: the CPUs this process may use); the figures do "
+                     "not depend on it")
+        ->type_name("N")
+        ->check(CLI::Range(1, 256));
+    band->add_flag("--summary", band_options.summary,
+                   "Print the ranges of the summary figures as a table (the default when "
+                   "nothing else is asked for)");
+    band->add_flag("--json", band_options.json,
+                   "Print the summary ranges and the chosen compartment's figures at every "
+                   "line as one JSON object");
 
     merge = app.add_subcommand(
         "merge", "Put the shards of a sweep back into one table, checking that every row is there once");

@@ -31,6 +31,15 @@ struct CompareOptions {
     bool json = false;
 };
 
+struct BandOptions {
+    std::vector<std::string> ranges;
+    unsigned long long points = 5, samples = 0;
+    std::string compartment = "I", chart, size = "800x600", csv;
+    int threads = 0;
+    bool summary = false;
+    bool json = false;
+};
+
 struct MergeOptions {
     std::vector<std::string> parts;
     std::string out;
@@ -51,11 +60,13 @@ struct CommandLine {
     CLI::App* sweep = nullptr;
     CLI::App* merge = nullptr;
     CLI::App* compare = nullptr;
-    ScenarioOptions run_scenario, sweep_scenario, compare_scenario;
+    CLI::App* band = nullptr;
+    ScenarioOptions run_scenario, sweep_scenario, compare_scenario, band_scenario;
     RunOptions run_options;
     SweepOptions sweep_options;
     MergeOptions merge_options;
     CompareOptions compare_options;
+    BandOptions band_options;
 };
 
 // The sweep a command line asks for, without computing it; throws CliError

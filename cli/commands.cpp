@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "cli/chart_file.h"
@@ -17,6 +18,7 @@
 #include "engine/run_summary.h"
 #include "engine/run_summary_text.h"
 #include "scenario/scenario_file.h"
+#include "studies/band.h"
 #include "studies/comparison.h"
 
 namespace {
@@ -40,6 +42,39 @@ void check_standard_output()
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         output_failed("output", "to standard output", std::strerror(errno));
+    }
+}
+
+using TextMaker = std::function<std::string()>;
+
+// What a study writes once it is computed: its chart, its CSV table (to a
+// file or standard output), its table for people (also when nothing else is
+// asked for) and its JSON. The outputs' files are made before any is
+// written, so that one that cannot be made leaves nothing behind.
+template <typename Options>
+void write_study_outputs(const Options& o, const char* table_name, const PictureDrawer& draw,
+                         const TextMaker& csv_text, const TextMaker& table, const TextMaker& json)
+{
+    ChartFormat format = ChartFormat::png;
+    chart_format_of(o.chart, format);
+    int width = 0, height = 0;
+    parse_size(o.size, width, height);
+    std::unique_ptr<OutputFile> chart, csv;
+    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
+    if (!o.csv.empty() && o.csv != "-") csv = std::make_unique<OutputFile>(table_name, o.csv);
+    if (chart) {
+        write_picture_file(*chart, format, width, height, draw);
+    }
+    if (csv) {
+        write_text_file(*csv, table_name, csv_text());
+    } else if (o.csv == "-") {
+        std::fputs(csv_text().c_str(), stdout);
+    }
+    if (o.summary || (o.chart.empty() && o.csv.empty() && !o.json)) {
+        std::fputs(table().c_str(), stdout);
+    }
+    if (o.json) {
+        std::fputs(json().c_str(), stdout);
     }
 }
 
@@ -257,10 +292,6 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     }
     check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
                   o.size);
-    ChartFormat format = ChartFormat::png;
-    chart_format_of(o.chart, format);
-    int width = 0, height = 0;
-    parse_size(o.size, width, height);
 
     ComparisonRequest request;
     for (const std::string& path : o.files) {
@@ -282,26 +313,71 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     }
     const Comparison comparison = run_comparison(request);
 
-    std::unique_ptr<OutputFile> chart, csv;
-    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
-    if (!o.csv.empty() && o.csv != "-") csv = std::make_unique<OutputFile>("comparison table", o.csv);
-    if (chart) {
-        const ComparisonPicture picture = comparison_picture(comparison, compartment);
-        write_picture_file(*chart, format, width, height,
-                           [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
-                               draw_comparison_chart(surface, picture, left, top, right, bottom);
-                           });
-    }
-    if (csv) {
-        write_text_file(*csv, "comparison table", comparison_csv(comparison));
-    } else if (o.csv == "-") {
-        std::fputs(comparison_csv(comparison).c_str(), stdout);
-    }
-    if (o.summary || (o.chart.empty() && o.csv.empty() && !o.json)) {
-        std::fputs(comparison_table(comparison).c_str(), stdout);
-    }
-    if (o.json) {
-        std::fputs(comparison_json(comparison, compartment).c_str(), stdout);
-    }
+    const ComparisonPicture picture = comparison_picture(comparison, compartment);
+    write_study_outputs(
+        o, "comparison table",
+        [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+            draw_comparison_chart(surface, picture, left, top, right, bottom);
+        },
+        [&] { return comparison_csv(comparison); }, [&] { return comparison_table(comparison); },
+        [&] { return comparison_json(comparison, compartment); });
     check_standard_output();
+}
+
+namespace {
+
+bool stop_signal_arrived()
+{
+    return stop_signal_received() != 0;
+}
+
+}  // namespace
+
+int band_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                 const BandOptions& o)
+{
+    const int compartment = compartment_of(o.compartment);
+    if (compartment < 0) {
+        throw CliError(EXIT_USAGE, "--compartment " + o.compartment + ": expects S, E, I or R");
+    }
+    check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
+                  o.size);
+
+    BandRequest request;
+    request.base = build_scenario(command, scenario_options);
+    for (const std::string& range : o.ranges) {
+        add_band_range(request, range, "--range " + range);
+    }
+    request.design = command.count("--samples") > 0 ? BandDesign::sobol : BandDesign::grid;
+    request.count = request.design == BandDesign::sobol ? o.samples : o.points;
+    request.threads = o.threads > 0 ? o.threads : default_thread_count();
+    request.stop_requested = stop_signal_arrived;
+    const unsigned long long members = band_member_count(request);
+
+    // A large band takes minutes: a signal stops it between lines.
+    set_stop_cooperative(true);
+    BandRun run(request);
+    while (!run.advance(64) && !run.stopped()) {
+    }
+    if (run.stopped()) {
+        const int signal_number = stop_signal_received();
+        std::fprintf(stderr, "valdoric-cli: stopped by %s after %d of %d lines of %llu runs; "
+                             "nothing was written\n",
+                     signal_number == SIGINT ? "SIGINT" : "SIGTERM", run.lines_done(),
+                     run.line_count(), members);
+        return 128 + signal_number;
+    }
+    set_stop_cooperative(false);
+    const Band band = run.band();
+
+    const BandPicture picture = band_picture(band, compartment);
+    write_study_outputs(
+        o, "band table",
+        [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+            draw_band_chart(surface, picture, left, top, right, bottom);
+        },
+        [&] { return band_csv(band); }, [&] { return band_table(band); },
+        [&] { return band_json(band, compartment); });
+    check_standard_output();
+    return 0;
 }

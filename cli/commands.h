@@ -10,5 +10,8 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
 int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                   const SweepOptions& options);
 void merge_command(const MergeOptions& options);
+// Returns the exit status as sweep_command does.
+int band_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                 const BandOptions& options);
 void compare_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                      const CompareOptions& options);

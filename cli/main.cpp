@@ -1,7 +1,8 @@
 // valdoric-cli: the window program's simulation, dialogs' entry rules and
 // chart from the command line. "run" calculates one scenario and writes its
 // data file, chart and summary; "sweep" runs every combination of varied
-// settings into one CSV table; "merge" puts a sweep's shards back together.
+// settings into one CSV table; "merge" puts a sweep's shards back together;
+// "compare" sets runs side by side; "band" runs ranges of settings.
 #include "chart/chart_drawing.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
             run_command(*line.run, line.run_scenario, line.run_options);
         } else if (*line.sweep) {
             return sweep_command(*line.sweep, line.sweep_scenario, line.sweep_options);
+        } else if (*line.band) {
+            return band_command(*line.band, line.band_scenario, line.band_options);
         } else if (*line.compare) {
             compare_command(*line.compare, line.compare_scenario, line.compare_options);
         } else {

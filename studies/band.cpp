@@ -1,6 +1,7 @@
 #include "studies/band.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -281,6 +282,15 @@ struct BandRun::State {
     unsigned long long members = 0;
     int line_count = 0;
     int lines_done = 0;
+    std::atomic<bool> stopped{false};
+
+    bool stop_asked()
+    {
+        if (request.stop_requested != nullptr && request.stop_requested()) {
+            stopped = true;
+        }
+        return stopped;
+    }
     std::vector<Member> runs;
     std::vector<double> block;              // [line][compartment][member]
     std::vector<Ranked> order[MAX_EQUATIONS];  // the members by value at the latest line
@@ -408,6 +418,9 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
         s.runs.resize(s.members);
         in_parts(request.threads, s.members, [&](unsigned long long first, unsigned long long last) {
             for (unsigned long long m = first; m < last; ++m) {
+                if (m % 1024 == 0 && s.stop_asked()) {
+                    return;
+                }
                 apply_scenario(member_scenario(request, band_member_values(request, m),
                                                " (member " + std::to_string(m + 1) + ")"));
                 State::Member& run = s.runs[m];
@@ -452,10 +465,13 @@ int BandRun::lines_done() const
 bool BandRun::advance(int max_lines)
 {
     State& s = *state_;
+    if (s.stopped) {
+        return false;
+    }
     const SimulationSettingsRecord saved = SimulationSettings;
     const ModelRatesRecord saved_rates = ModelRates;
     int left = std::max(max_lines, 1);
-    while (left > 0 && s.lines_done < s.line_count) {
+    while (left > 0 && s.lines_done < s.line_count && !s.stop_asked()) {
         const int count = std::min({left, BLOCK_LINES, s.line_count - s.lines_done});
         in_parts(s.request.threads, s.members, [&](unsigned long long first, unsigned long long last) {
             s.advance_members(first, last, count);
@@ -477,6 +493,11 @@ bool BandRun::advance(int max_lines)
     return s.lines_done == s.line_count;
 }
 
+bool BandRun::stopped() const
+{
+    return state_->stopped;
+}
+
 Band BandRun::band() const
 {
     const State& s = *state_;
@@ -493,7 +514,7 @@ Band BandRun::band() const
 Band run_band(const BandRequest& request)
 {
     BandRun run(request);
-    while (!run.advance(run.line_count())) {
+    while (!run.advance(run.line_count()) && !run.stopped()) {
     }
     return run.band();
 }

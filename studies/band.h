@@ -42,6 +42,9 @@ struct BandRequest {
     BandDesign design = BandDesign::grid;
     unsigned long long count = 0;  // points per range (grid) or members (Sobol)
     int threads = 1;
+    // Asked now and then while the members are made and advanced; when it
+    // returns true the work stops where it is (the band is not finished).
+    bool (*stop_requested)() = nullptr;
 };
 
 // Reads "KEY=LOW:HIGH" and adds the range to the request: the key must name
@@ -97,6 +100,9 @@ public:
     // Computes up to max_lines more lines (at least one); true when every
     // line is done.
     bool advance(int max_lines);
+    // The request's stop_requested said so while the members were made or
+    // advanced: the band cannot be finished.
+    bool stopped() const;
     // The band, once every line is done.
     Band band() const;
 

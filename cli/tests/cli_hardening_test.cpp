@@ -328,3 +328,20 @@ TEST(SweepThreads, AsManyAsTheCpusGiven)
 }
 
 }  // namespace
+
+TEST_F(CliHardening, ABandStoppedByASignalWritesNothing)
+{
+    // Tens of seconds of work: the signal comes while members are made or
+    // advanced, and either way the band stops at once.
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const pid_t pid = start_cli("band --range r0=2:3 --samples 200000 --threads 1 --csv b.csv");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(pid, signal_number);
+        EXPECT_EQ(wait_status(pid), 128 + signal_number);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+        EXPECT_NE(read_file_bytes("err.txt").find("stopped by SIG"), std::string::npos)
+            << read_file_bytes("err.txt");
+        EXPECT_FALSE(fs::exists("b.csv"));
+    }
+}

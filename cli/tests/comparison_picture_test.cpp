@@ -11,6 +11,7 @@
 
 #include "chart/chart_mapping.h"
 #include "cli/cairo_surface.h"
+#include "cli/tests/cairo_pixels.h"
 #include "scenario/scenario_file.h"
 #include "studies/comparison.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-
-Colour pixel(cairo_surface_t* image, int x, int y)
-{
-    const unsigned char* row =
-        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-    std::uint32_t value = 0;
-    std::copy(row + 4 * x, row + 4 * x + 4, reinterpret_cast<unsigned char*>(&value));
-    return make_colour((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
-}
 
 // Anti-aliased: a pixel near (x, y) close to the colour.
 bool colour_near(cairo_surface_t* image, int x, int y, Colour colour)
