@@ -146,6 +146,21 @@ void in_parts(int threads, unsigned long long count, Part part)
 
 }  // namespace
 
+std::string band_key_refusal(const std::string& key)
+{
+    const SettingRow* row = find_setting(key);
+    if (row == nullptr) {
+        return "no setting has the key \"" + key + "\"";
+    }
+    if (row->chart_only) {
+        return "\"" + key + "\" only changes the chart, not the run; it cannot have a range";
+    }
+    if (key == "t_max") {
+        return "the span cannot have a range (every member runs the same lines)";
+    }
+    return "";
+}
+
 void add_band_range(BandRequest& request, const std::string& text, const std::string& origin)
 {
     const std::size_t equals = text.find('=');
@@ -157,18 +172,11 @@ void add_band_range(BandRequest& request, const std::string& text, const std::st
     BandRange range;
     range.key = text.substr(0, equals);
     range.origin = origin;
+    const std::string refusal = band_key_refusal(range.key);
+    if (!refusal.empty()) {
+        throw ScenarioError(origin + ": " + refusal);
+    }
     const SettingRow* row = find_setting(range.key);
-    if (row == nullptr) {
-        throw ScenarioError(origin + ": no setting has the key \"" + range.key + "\"");
-    }
-    if (row->chart_only) {
-        throw ScenarioError(origin + ": \"" + range.key +
-                            "\" only changes the chart, not the run; it cannot have a range");
-    }
-    if (range.key == "t_max") {
-        throw ScenarioError(origin +
-                            ": the span cannot have a range (every member runs the same lines)");
-    }
     for (const BandRange& given : request.ranges) {
         if (given.key == range.key) {
             throw ScenarioError(origin + ": \"" + range.key + "\" has a range already");

@@ -48,6 +48,13 @@ const Valdoric = (() => {
       comparisonCsv: f("web_comparison_csv", "string", []),
       compareSetText: f("web_compare_set_text", "string", []),
       drawComparison: f("web_draw_comparison", null, ["number", "number", "number"]),
+      bandKeys: f("web_band_keys", "string", []),
+      bandStart: f("web_band_start", "string", ["string", "string", "number", "number"]),
+      bandAdvance: f("web_band_advance", "number", ["number"]),
+      bandProgress: f("web_band_progress", "number", []),
+      bandJson: f("web_band_json", "string", ["number"]),
+      bandCsv: f("web_band_csv", "string", []),
+      drawBand: f("web_draw_band", null, ["number", "number", "number"]),
     };
   }
 
@@ -80,9 +87,9 @@ const Valdoric = (() => {
   // The page (or the comparison) into a canvas of width x height device
   // pixels at ratio device pixels per CSS pixel.
   function drawPage(canvas, width, height, ratio) {
-    const drawer = comparing ? api.drawComparison : api.draw;
+    const drawer = comparing ? api.drawComparison : banding ? api.drawBand : api.draw;
     const font = Math.round(DEFAULT_FONT_PX * ratio);
-    if (comparing || api.mode() >= 0 || width >= TITLE_BLOCK_WIDTH * ratio) {
+    if (comparing || banding || api.mode() >= 0 || width >= TITLE_BLOCK_WIDTH * ratio) {
       drawInto(canvas, width, height, font, drawer);
       return;
     }
@@ -175,6 +182,8 @@ const Valdoric = (() => {
     document.getElementById("download").disabled = false;
     if (comparing) {
       updateComparison();
+    } else if (banding) {
+      scheduleBand();
     } else {
       draw();
     }
@@ -292,10 +301,11 @@ const Valdoric = (() => {
 
   const LINK_PREFIX = "#scenario=";
 
-  // The current scenario, or with kept runs the whole set.
+  // The current scenario, or with kept runs the whole set; with the ranges
+  // of the band when it is shown.
   function scenarioLink() {
     const text = kept.length ? scenarioSetText() : api.saveScenario();
-    return location.href.split("#")[0] + LINK_PREFIX + toBase64Url(text);
+    return location.href.split("#")[0] + LINK_PREFIX + toBase64Url(text) + (banding ? bandLinkPart() : "");
   }
 
   async function copyLink() {
@@ -313,15 +323,18 @@ const Valdoric = (() => {
   // read says so and keeps the defaults.
   function openLinkedScenario() {
     if (!location.hash.startsWith(LINK_PREFIX)) return;
+    const [code, ...parts] = location.hash.slice(LINK_PREFIX.length).split("&");
     let refusal;
     try {
-      refusal = openAnyScenarioText(fromBase64Url(location.hash.slice(LINK_PREFIX.length)), "link");
+      refusal = openAnyScenarioText(fromBase64Url(code), "link");
     } catch (error) {
       refusal = `link: ${error.message}`;
     }
     if (refusal) {
       showMessage("Scenario not opened", `The link's scenario cannot be opened; the defaults are kept.\n${refusal}`);
+      return;
     }
+    openLinkedBand(new URLSearchParams(parts.join("&")));
   }
 
   function setUpScenarioFiles() {
@@ -532,6 +545,7 @@ const Valdoric = (() => {
   }
 
   function setComparing(on) {
+    if (on && banding) setBanding(false);
     comparing = on;
     document.getElementById("comparison").hidden = !on;
     document.getElementById("run-summary").hidden = on;
@@ -590,6 +604,214 @@ const Valdoric = (() => {
     return files.length > 1 ? openScenarioSet(files, source) : openScenarioText(text, source);
   }
 
+  // --- ranges: the band of the current scenario ---
+
+  const ranges = [];  // {key, low, high} as typed
+  let banding = false;
+  let bandJson = "";
+  let bandGeneration = 0;
+  let bandTimer = null;
+  // Edits within this time (ms) start one band, not one each.
+  const BAND_DELAY = 150;
+  const BAND_FIGURE_KEYS = ["peak_infectious", "peak_day", "attack_rate", "days_under_reduction"];
+
+  const rangesText = () => ranges.map((r) => `${r.key}=${r.low.trim()}:${r.high.trim()}`).join("\n");
+
+  // From 20% below to 20% above the current value, to three digits.
+  function suggestedRange(value) {
+    const v = Number(value);
+    if (!Number.isFinite(v) || v === 0) return [value, value];
+    const ends = [v * 0.8, v * 1.2].map((e) => String(Number(e.toPrecision(3))));
+    return v > 0 ? ends : ends.reverse();
+  }
+
+  function fillRangeKeys() {
+    const select = document.getElementById("range-key");
+    select.replaceChildren();
+    for (const { key } of JSON.parse(api.bandKeys())) {
+      if (ranges.some((r) => r.key === key)) continue;
+      const option = document.createElement("option");
+      option.value = option.textContent = key;
+      select.append(option);
+    }
+    document.getElementById("range-add").disabled = select.options.length === 0;
+  }
+
+  function renderRanges() {
+    const body = document.querySelector("#ranges-table tbody");
+    body.replaceChildren();
+    ranges.forEach((range, index) => {
+      const row = document.createElement("tr");
+      const name = document.createElement("td");
+      name.textContent = range.key;
+      row.append(name);
+      for (const end of ["low", "high"]) {
+        const cell = document.createElement("td");
+        const input = document.createElement("input");
+        input.value = range[end];
+        input.inputMode = "decimal";
+        input.autocomplete = "off";
+        input.dataset.range = `${range.key}.${end}`;
+        input.setAttribute("aria-label", `${end === "low" ? "Low" : "High"} end of ${range.key}`);
+        input.addEventListener("input", () => {
+          range[end] = input.value;
+          scheduleBand();
+        });
+        cell.append(input);
+        row.append(cell);
+      }
+      const removeCell = document.createElement("td");
+      const remove = document.createElement("button");
+      remove.type = "button";
+      remove.textContent = "Remove";
+      remove.setAttribute("aria-label", `Remove the range of ${range.key}`);
+      remove.addEventListener("click", () => {
+        ranges.splice(index, 1);
+        renderRanges();
+        scheduleBand();
+      });
+      removeCell.append(remove);
+      row.append(removeCell);
+      body.append(row);
+    });
+    fillRangeKeys();
+  }
+
+  function addRange(key, low, high) {
+    if (!key || ranges.some((r) => r.key === key)) return;
+    const current = JSON.parse(api.bandKeys()).find((k) => k.key === key);
+    const [suggestedLow, suggestedHigh] = suggestedRange(current ? current.value : "0");
+    ranges.push({ key, low: low ?? suggestedLow, high: high ?? suggestedHigh });
+    renderRanges();
+    scheduleBand();
+  }
+
+  function scheduleBand() {
+    clearTimeout(bandTimer);
+    bandGeneration++;  // a band still computing is dropped
+    bandTimer = setTimeout(startBand, BAND_DELAY);
+  }
+
+  // Computes the band a slice at a time, so that the page keeps answering;
+  // an edit meanwhile drops it and starts another.
+  function startBand() {
+    bandTimer = null;
+    const generation = ++bandGeneration;
+    const message = document.getElementById("band-message");
+    const progress = document.getElementById("band-progress");
+    const started = performance.now();
+    const refusal = ranges.length
+      ? api.bandStart(api.saveScenario(), rangesText(), Number(document.getElementById("band-design").value),
+                      Number(document.getElementById("band-count").value))
+      : "Add a range: choose a setting and press Add range.";
+    if (refusal) {
+      message.textContent = refusal;
+      progress.textContent = "";
+      bandJson = "";
+      showBandSummary();
+      draw();
+      return;
+    }
+    message.textContent = "";
+    const step = () => {
+      if (generation !== bandGeneration) return;
+      const until = performance.now() + 12;
+      let done = 0;
+      while (!done && performance.now() < until) done = api.bandAdvance(8);
+      if (!done) {
+        progress.textContent = `Computing: ${Math.floor(api.bandProgress() * 100)}%`;
+        setTimeout(step, 0);
+        return;
+      }
+      progress.textContent = "";
+      bandJson = api.bandJson(Number(document.getElementById("band-compartment").value));
+      showBandSummary();
+      draw();
+      document.body.dataset.bandMs = String(Math.round(performance.now() - started));
+      document.body.dataset.bandDone = String(generation);
+    };
+    step();
+  }
+
+  function showBandSummary() {
+    const body = document.querySelector("#band-table tbody");
+    body.replaceChildren();
+    if (!bandJson) return;
+    const figures = JSON.parse(bandJson);
+    for (const key of BAND_FIGURE_KEYS) {
+      const [, label, decimals] = FIGURE_LABELS.find(([k]) => k === key);
+      const row = document.createElement("tr");
+      const term = document.createElement("th");
+      term.scope = "row";
+      term.textContent = label;
+      row.append(term);
+      for (const name of ["min", "p5", "median", "p95", "max"]) {
+        const cell = document.createElement("td");
+        if (name === "min" || name === "max") cell.className = "extreme";
+        cell.textContent = number(figures.summary[key][name], decimals);
+        row.append(cell);
+      }
+      body.append(row);
+    }
+    const peak = figures.summary.peak_infectious;
+    document.getElementById("chart").setAttribute("aria-label",
+      `Band of ${"SEIR"[figures.compartment === undefined ? 2 : "SEIR".indexOf(figures.compartment)]} over ` +
+      `${figures.members} runs with ranges of ${figures.ranges.map((r) => r.key).join(", ")}: ` +
+      `peak I from ${number(peak.p5, 2)} to ${number(peak.p95, 2)} per 100K for the middle 90% of runs`);
+  }
+
+  function setBanding(on) {
+    if (on && comparing) setComparing(false);
+    banding = on;
+    document.getElementById("ranges").hidden = !on;
+    document.getElementById("run-summary").hidden = on;
+    document.getElementById("summary").classList.toggle("comparing", on);
+    document.getElementById("ranges-toggle").textContent = on ? "Back to the run" : "Ranges (band)…";
+    if (on) {
+      document.getElementById("summary").hidden = false;
+      if (!ranges.length) addRange("r0");
+      else scheduleBand();
+      renderRanges();
+    } else {
+      bandGeneration++;
+      clearTimeout(bandTimer);
+      document.getElementById("summary").hidden = api.mode() < 0;
+      if (api.mode() >= 0) showSummary();
+      draw();
+    }
+  }
+
+  function downloadBandCsv() {
+    if (!bandJson) {
+      setBanding(true);
+      return;
+    }
+    download(`${fileStem("valdoric")}-band.csv`, api.bandCsv(), "text/csv");
+  }
+
+  function bandLinkPart() {
+    const parts = new URLSearchParams();
+    parts.set("ranges", ranges.map((r) => `${r.key}=${r.low}:${r.high}`).join(";"));
+    parts.set("design", document.getElementById("band-design").value);
+    parts.set("count", document.getElementById("band-count").value);
+    parts.set("compartment", document.getElementById("band-compartment").value);
+    return `&${parts.toString()}`;
+  }
+
+  // A link with ranges opens the band view with them.
+  function openLinkedBand(parts) {
+    if (!parts.has("ranges")) return;
+    ranges.length = 0;
+    for (const text of parts.get("ranges").split(";")) {
+      const match = /^([^=]+)=([^:]*):(.*)$/.exec(text);
+      if (match) ranges.push({ key: match[1], low: match[2], high: match[3] });
+    }
+    for (const [name, id] of [["design", "band-design"], ["count", "band-count"], ["compartment", "band-compartment"]]) {
+      if (parts.has(name)) document.getElementById(id).value = parts.get(name);
+    }
+    setBanding(true);
+  }
+
   const COMMANDS = {
     calculate: () => calculate(MODE_NONE),
     main: () => openDialog(MAIN, () => calculate(Math.max(api.mode(), MODE_NONE))),
@@ -606,6 +828,8 @@ const Valdoric = (() => {
     comparison_csv: () => downloadComparisonCsv(),
     save_set: () => saveScenarioSet(),
     clear_kept: () => clearKept(),
+    ranges_view: () => setBanding(!banding),
+    band_csv: () => downloadBandCsv(),
     help: () => showModal(document.getElementById("dialog-help")),
     save_png: () => saveChartPng(),
   };
@@ -680,6 +904,17 @@ const Valdoric = (() => {
     for (const id of ["compare-baseline", "compare-compartment"]) {
       document.getElementById(id).addEventListener("change", () => updateComparison());
     }
+    for (const id of ["band-design", "band-count"]) {
+      document.getElementById(id).addEventListener("input", () => scheduleBand());
+    }
+    document.getElementById("band-compartment").addEventListener("change", () => {
+      if (!bandJson) return;
+      bandJson = api.bandJson(Number(document.getElementById("band-compartment").value));
+      showBandSummary();
+      draw();
+    });
+    document.getElementById("range-add").addEventListener("click", () => addRange(document.getElementById("range-key").value));
+    document.getElementById("ranges-close").addEventListener("click", () => setBanding(false));
     new ResizeObserver(draw).observe(document.getElementById("page-area"));
     window.addEventListener("beforeprint", drawPrintChart);
     ready = true;
@@ -693,5 +928,5 @@ const Valdoric = (() => {
     }
   }
 
-  return { start, command, comparisonJson: () => comparisonJson };
+  return { start, command, comparisonJson: () => comparisonJson, bandJson: () => bandJson };
 })();

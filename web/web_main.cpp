@@ -4,6 +4,7 @@
 // the page drawn on the canvas. The page script calls these functions.
 #include <emscripten/emscripten.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "dialogs/control_text_map.h"
 #include "dialogs/parameter_dialogs.h"
 #include "dialogs/typed_entries.h"
+#include "engine/number_text.h"
 #include "engine/run_data_file.h"
 #include "engine/run_summary_text.h"
 #include "engine/simulation_run.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_table.h"
+#include "studies/band.h"
 #include "studies/comparison.h"
 #include "web/canvas_surface.h"
 
@@ -35,6 +38,10 @@ Scenario opened_scenario;
 std::vector<NamedScenario> compared;
 Comparison comparison;
 int compared_compartment = 2;
+// The band being computed, a step at a time between the page's frames.
+std::unique_ptr<BandRun> band_run;
+Band band;
+int band_compartment = 2;
 
 const DialogLogic* dialog_logic(int dialog)
 {
@@ -291,6 +298,107 @@ EMSCRIPTEN_KEEPALIVE void web_draw_comparison(int width, int height, int default
     CanvasSurface surface(default_font);
     draw_comparison_chart(surface, comparison_picture(comparison, compared_compartment), 0, 0,
                           width, height);
+    surface.finish();
+}
+
+// The settings that can have a range, with their current values: a JSON
+// array of {key, value}.
+EMSCRIPTEN_KEEPALIVE const char* web_band_keys()
+{
+    text_result = "[";
+    for (const SettingRow& row : setting_rows()) {
+        if (band_key_refusal(row.key).empty()) {
+            text_result += (text_result.size() > 1 ? ",{" : "{") + std::string("\"key\":") +
+                           json_text(row.key) +
+                           ",\"value\":" + json_text(shortest_text(row.stored(SimulationSettings))) +
+                           "}";
+        }
+    }
+    text_result += "]";
+    return text_result.c_str();
+}
+
+// Starts a band of the scenario file's text over the ranges ("KEY=LOW:HIGH"
+// lines), as valdoric-cli band does: design 0 a grid of count points per
+// range, 1 count Sobol points. "" when it started, else the message.
+EMSCRIPTEN_KEEPALIVE const char* web_band_start(const char* scenario_text, const char* ranges,
+                                                int design, double count)
+{
+    band_run.reset();
+    try {
+        BandRequest request;
+        request.base = read_scenario(scenario_text, "scenario");
+        // The page's scenario holds every key: axes left at their defaults
+        // are dropped, so that the band chart fits its runs unless the user
+        // set a scale.
+        for (const SettingRow& row : setting_rows()) {
+            const auto given = request.base.texts.find(row.key);
+            if (row.chart_only && given != request.base.texts.end() &&
+                given->second.text == default_text(row)) {
+                request.base.texts.erase(given);
+            }
+        }
+        std::string lines = ranges;
+        std::string::size_type start = 0;
+        while (start < lines.size()) {
+            std::string::size_type end = lines.find('\n', start);
+            end = end == std::string::npos ? lines.size() : end;
+            const std::string line = lines.substr(start, end - start);
+            if (!line.empty()) {
+                add_band_range(request, line, "range " + line);
+            }
+            start = end + 1;
+        }
+        request.design = design == 1 ? BandDesign::sobol : BandDesign::grid;
+        request.count = count >= 0 && count <= 1e18 ? static_cast<unsigned long long>(count) : 0;
+        band_run = std::make_unique<BandRun>(request);
+        text_result.clear();
+    } catch (const ScenarioError& error) {
+        band = Band{};  // the chart must not show a band of other ranges
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+// Computes up to lines more lines of the band: 1 when it is done.
+EMSCRIPTEN_KEEPALIVE int web_band_advance(int lines)
+{
+    if (!band_run) {
+        return 0;
+    }
+    if (!band_run->advance(lines)) {
+        return 0;
+    }
+    band = band_run->band();
+    band_run.reset();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_band_progress()
+{
+    return band_run ? static_cast<double>(band_run->lines_done()) / band_run->line_count() : 1.0;
+}
+
+// The finished band's figures as valdoric-cli band --json gives them.
+EMSCRIPTEN_KEEPALIVE const char* web_band_json(int compartment)
+{
+    band_compartment = compartment >= 0 && compartment < 4 ? compartment : 2;
+    text_result = band.lines.empty() ? "" : band_json(band, band_compartment);
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_band_csv()
+{
+    text_result = band.lines.empty() ? "" : band_csv(band);
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font)
+{
+    CanvasSurface surface(default_font);
+    if (!band.lines.empty()) {
+        draw_band_chart(surface, band_picture(band, band_compartment), 0, 0, width, height);
+    }
     surface.finish();
 }
 

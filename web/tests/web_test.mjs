@@ -314,6 +314,81 @@ function firstDifference(a, b) {
   await page.context().close();
 }
 
+// --- ranges: the band's figures are valdoric-cli band's, recomputed as ranges are edited ---
+{
+  const page = await openPage({ viewport: { width: 1400, height: 800 } });
+  const bandDone = () => page.evaluate(() => Number(document.body.dataset.bandDone || 0));
+  const waitBand = (after) => page.waitForFunction((n) => Number(document.body.dataset.bandDone || 0) > n, after);
+  let before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  await page.click("text=Compare");
+  await page.click("[data-command=ranges_view]");
+  await waitBand(0);
+  check(await page.locator("#ranges-table tbody tr").count() === 1, "the ranges start with one of R_0");
+  // Editing: low and high typed, a second range added, Sobol points.
+  let done = await bandDone();
+  await page.fill('[data-range="r0.low"]', "2");
+  await page.fill('[data-range="r0.high"]', "3");
+  await page.selectOption("#range-key", "latent");
+  await page.click("#range-add");
+  await page.fill('[data-range="latent.low"]', "4");
+  await page.fill('[data-range="latent.high"]', "6");
+  await page.fill("#band-count", "300");
+  await waitBand(done);
+  const webJson = await page.evaluate(() => Valdoric.bandJson());
+  const cliJson = execFileSync(cli, ["band", "--range", "r0=2:3", "--range", "latent=4:6", "--samples", "300", "--json"],
+                               { encoding: "utf8" });
+  check(webJson !== "" && webJson === cliJson, "the page's band figures are valdoric-cli band's, bit for bit",
+        `${webJson.slice(0, 300)} / ${cliJson.slice(0, 300)}`);
+  const median = await page.locator("#band-table tbody tr:first-child td:nth-child(4)").textContent();
+  check(median === JSON.parse(cliJson).summary.peak_infectious.median.toFixed(2), "the summary ranges show the median peak", median);
+  // The canvas shows the band: light red between P5 and P95 at the peak.
+  const shaded = await page.evaluate(() => {
+    const canvas = document.getElementById("chart");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let light = 0;
+    for (let k = 0; k < data.length; k += 4) light += data[k] === 255 && data[k + 1] > 150 && data[k + 1] < 230 ? 1 : 0;
+    return light;
+  });
+  check(shaded > 2000, "the band is shaded on the canvas", String(shaded));
+  await page.screenshot({ path: join(outFolder, "web-band.png") });
+  // A refused range says why and draws no band.
+  done = await bandDone();
+  await page.fill('[data-range="latent.low"]', "0");
+  await page.waitForFunction(() => document.getElementById("band-message").textContent !== "");
+  const refusal = await page.textContent("#band-message");
+  check(/latent=0:6 "0": a period must not be zero/.test(refusal), "a refused range says which and why", refusal);
+  await page.fill('[data-range="latent.low"]', "4");
+  await waitBand(done);
+
+  // Copy link carries the ranges: the link opens the same band.
+  await page.click("text=File");
+  await page.click("[data-command=copy_link]");
+  await page.waitForFunction(() => location.hash.includes("&ranges="));
+  if (await page.evaluate(() => document.getElementById("dialog-message").open)) await page.click("#dialog-message .ok");
+  const shared = await openPage({ viewport: { width: 1400, height: 800 } }, await page.evaluate(() => location.href));
+  await shared.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
+  check(await shared.evaluate(() => Valdoric.bandJson()) === cliJson, "a shared link reopens the same band");
+  await shared.context().close();
+
+  // A band of 1000 members on the phone: the page fits, and answers while it computes.
+  await page.context().close();
+}
+{
+  const page = await openPage({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await page.evaluate(() => Valdoric.command("calculate"));
+  await page.evaluate(() => Valdoric.command("ranges_view"));
+  await page.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
+  const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+  check(fits, "phone: the ranges fit without horizontal scrolling");
+  await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+  check(result.violations.length === 0, "axe-core: no violation with the ranges shown",
+        result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(" ")}`).join("; "));
+  await page.screenshot({ path: join(outFolder, "web-band-phone.png"), fullPage: true });
+  await page.context().close();
+}
+
 // --- the canvas: frame corners and curve colours at two sizes ---
 for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
   const page = await openPage({ viewport: { width, height }, deviceScaleFactor: scale });
