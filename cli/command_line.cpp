@@ -225,6 +225,20 @@ void check_run_options(const CLI::App& run, const RunOptions& options)
                   options.summary, options.json, options.chart, options.size);
 }
 
+void build_band_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                        const BandOptions& o, BandRequest& request,
+                        const std::string* scenario_text)
+{
+    request.base = build_scenario(command, scenario_options, scenario_text);
+    for (const std::string& range : o.ranges) {
+        add_band_range(request, range, "--range " + range);
+    }
+    request.design = command.count("--samples") > 0 ? BandDesign::sobol : BandDesign::grid;
+    request.count = request.design == BandDesign::sobol ? o.samples : o.points;
+    request.threads = o.threads > 0 ? o.threads : default_thread_count();
+    band_member_count(request);  // refuses a band too large
+}
+
 void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenario_options,
                          const SweepOptions& o, SweepRequest& request,
                          const std::string* scenario_text)

@@ -76,6 +76,13 @@ void build_sweep_request(const CLI::App& command, const ScenarioOptions& scenari
                          const SweepOptions& options, SweepRequest& request,
                          const std::string* scenario_text = nullptr);
 
+// The band a command line asks for, without computing it (threads: all the
+// CPUs unless given); throws CliError or ScenarioError on a refused option.
+struct BandRequest;
+void build_band_request(const CLI::App& command, const ScenarioOptions& scenario_options,
+                        const BandOptions& options, BandRequest& request,
+                        const std::string* scenario_text = nullptr);
+
 // An output option and the path given to it ("-": standard output).
 struct NamedOutput {
     const char* option;

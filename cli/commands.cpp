@@ -344,13 +344,7 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
                   o.size);
 
     BandRequest request;
-    request.base = build_scenario(command, scenario_options);
-    for (const std::string& range : o.ranges) {
-        add_band_range(request, range, "--range " + range);
-    }
-    request.design = command.count("--samples") > 0 ? BandDesign::sobol : BandDesign::grid;
-    request.count = request.design == BandDesign::sobol ? o.samples : o.points;
-    request.threads = o.threads > 0 ? o.threads : default_thread_count();
+    build_band_request(command, scenario_options, o, request);
     request.stop_requested = stop_signal_arrived;
     const unsigned long long members = band_member_count(request);
 

@@ -2,11 +2,13 @@
 // process up to the point where something would be computed or written: the
 // options parsed, a scenario file's text read, the scenario built and typed
 // into the dialogs' logic, a sweep's axes and shard read and its values
-// checked. The input is a scenario file's text, a 0x01 byte, then the
+// checked, a band's ranges read (and a band of up to 8 runs computed). The
+// input is a scenario file's text, a 0x01 byte, then the
 // arguments separated by NUL bytes.
 //
 // Invariants: nothing crashes or reads out of bounds; a scenario that was
-// applied and saved reads back to the very same settings.
+// applied and saved reads back to the very same settings; a band's figures
+// are in order on every line.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "cli/cli_error.h"
 #include "cli/command_line.h"
 #include "cli/sweep.h"
+#include "studies/band.h"
 #include "studies/comparison.h"
 #include "fuzz/require.h"
 #include "scenario/scenario_file.h"
@@ -55,7 +58,9 @@ CommandLine& reused_command_line()
     line->sweep_options = SweepOptions{};
     line->merge_options = MergeOptions{};
     line->compare_options = CompareOptions{};
-    for (ScenarioOptions* options : {&line->run_scenario, &line->sweep_scenario, &line->compare_scenario}) {
+    line->band_options = BandOptions{};
+    for (ScenarioOptions* options : {&line->run_scenario, &line->sweep_scenario,
+                                     &line->compare_scenario, &line->band_scenario}) {
         options->file.clear();
         for (auto& [option, values] : options->values) {
             values.clear();
@@ -90,6 +95,26 @@ void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
         if (values <= 64) {
             check_sweep_values(request);
             sweep_header(request);
+        }
+    } else if (*line.band) {
+        BandRequest request;
+        build_band_request(*line.band, line.band_scenario, line.band_options, request, &toml);
+        request.threads = 1;
+        // A small band is computed: its figures are in order on every line.
+        if (band_member_count(request) <= 8) {
+            BandRun run(request);
+            if (run.line_count() > 2001) {
+                return;
+            }
+            while (!run.advance(64)) {
+            }
+            for (const BandLine& bandLine : run.band().lines) {
+                for (const BandFigures& figures : bandLine.compartments) {
+                    for (int k = 1; k < BAND_FIGURES; ++k) {
+                        require(!(figures[k] < figures[k - 1]));
+                    }
+                }
+            }
         }
     } else if (*line.compare) {
         // Each file's scenarios (the fuzzer's text stands for every file),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -47,6 +48,19 @@ bool ranks_before(double a, double b)
         return !std::isnan(a);
     }
     return a < b;
+}
+
+// A double as an integer of the same order: numbers by value (-0 just
+// below +0), every NaN after +infinity. Integers compare faster than
+// doubles with NaNs set apart, and ranking is most of a band's work.
+std::int64_t rank_key(double v)
+{
+    if (std::isnan(v)) {
+        return INT64_MAX;
+    }
+    std::int64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits < 0 ? INT64_MIN - bits - 1 : bits;  // negatives in reverse
 }
 
 template <typename At>
@@ -281,7 +295,7 @@ struct BandRun::State {
     };
     // A member's value at a line, and which member it is, for ranking.
     struct Ranked {
-        double value;
+        std::int64_t key;  // rank_key of the value
         std::uint32_t member;
     };
 
@@ -349,19 +363,17 @@ struct BandRun::State {
     void take_figures(int compartment, int count)
     {
         std::vector<Ranked>& ranked = order[compartment];
-        const auto before = [](const Ranked& a, const Ranked& b) {
-            return ranks_before(a.value, b.value);
-        };
+        const auto before = [](const Ranked& a, const Ranked& b) { return a.key < b.key; };
         for (int b = 0; b < count; ++b) {
             for (Ranked& r : ranked) {
-                r.value = value_at(b, compartment, r.member);
+                r.key = rank_key(value_at(b, compartment, r.member));
             }
             std::size_t moves = 0;
-            const std::size_t budget = 16 * ranked.size() + 64;
+            const std::size_t budget = 4 * ranked.size() + 64;
             for (std::size_t i = 1; i < ranked.size() && moves <= budget; ++i) {
                 const Ranked r = ranked[i];
                 std::size_t j = i;
-                while (j > 0 && before(r, ranked[j - 1])) {
+                while (j > 0 && r.key < ranked[j - 1].key) {
                     ranked[j] = ranked[j - 1];
                     --j;
                 }
@@ -375,7 +387,8 @@ struct BandRun::State {
                 lines[static_cast<std::size_t>(lines_done + b)].compartments[compartment];
             for (int k = 0; k < BAND_FIGURES; ++k) {
                 figures[static_cast<std::size_t>(k)] = quantile_of(
-                    ranked.size(), [&](std::size_t i) { return ranked[i].value; },
+                    ranked.size(),
+                    [&](std::size_t i) { return value_at(b, compartment, ranked[i].member); },
                     BAND_PROBABILITIES[k]);
             }
         }
@@ -453,7 +466,7 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
     for (auto& ranked : s.order) {
         ranked.resize(s.members);
         for (std::size_t m = 0; m < s.members; ++m) {
-            ranked[m] = State::Ranked{0.0, static_cast<std::uint32_t>(m)};
+            ranked[m] = State::Ranked{0, static_cast<std::uint32_t>(m)};
         }
     }
 }
