@@ -160,17 +160,17 @@ void in_parts(int threads, unsigned long long count, Part part)
 
 }  // namespace
 
-std::string band_key_refusal(const std::string& key)
+std::string varied_key_refusal(const std::string& key)
 {
     const SettingRow* row = find_setting(key);
     if (row == nullptr) {
         return "no setting has the key \"" + key + "\"";
     }
     if (row->chart_only) {
-        return "\"" + key + "\" only changes the chart, not the run; it cannot have a range";
+        return "\"" + key + "\" only changes the chart, not the run; it cannot be varied";
     }
     if (key == "t_max") {
-        return "the span cannot have a range (every member runs the same lines)";
+        return "the span cannot be varied (every run must have the same lines)";
     }
     return "";
 }
@@ -186,7 +186,7 @@ void add_band_range(BandRequest& request, const std::string& text, const std::st
     BandRange range;
     range.key = text.substr(0, equals);
     range.origin = origin;
-    const std::string refusal = band_key_refusal(range.key);
+    const std::string refusal = varied_key_refusal(range.key);
     if (!refusal.empty()) {
         throw ScenarioError(origin + ": " + refusal);
     }

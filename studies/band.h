@@ -47,10 +47,10 @@ struct BandRequest {
     bool (*stop_requested)() = nullptr;
 };
 
-// Why a setting cannot have a range ("" when it can): a key that names no
+// Why a study cannot vary a setting ("" when it can): a key that names no
 // setting, a setting of the chart's axes, or the span (which would give the
-// members different lines).
-std::string band_key_refusal(const std::string& key);
+// runs different lines).
+std::string varied_key_refusal(const std::string& key);
 
 // Reads "KEY=LOW:HIGH" and adds the range to the request: the key must name
 // a setting of the run (not the chart's axes, and not the span, which would

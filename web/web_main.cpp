@@ -307,7 +307,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_band_keys()
 {
     text_result = "[";
     for (const SettingRow& row : setting_rows()) {
-        if (band_key_refusal(row.key).empty()) {
+        if (varied_key_refusal(row.key).empty()) {
             text_result += (text_result.size() > 1 ? ",{" : "{") + std::string("\"key\":") +
                            json_text(row.key) +
                            ",\"value\":" + json_text(shortest_text(row.stored(SimulationSettings))) +

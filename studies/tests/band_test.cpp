@@ -183,7 +183,7 @@ TEST(Band, WhatCannotBeABandIsRefused)
         {{"r1=2:3"}, BandDesign::grid, 3, "no setting has the key \"r1\""},
         {{"name=2:3"}, BandDesign::grid, 3, "no setting has the key \"name\""},
         {{"axis.y_max=2:3"}, BandDesign::grid, 3, "only changes the chart"},
-        {{"t_max=100:200"}, BandDesign::grid, 3, "span cannot have a range"},
+        {{"t_max=100:200"}, BandDesign::grid, 3, "span cannot be varied"},
         {{"r0=2:x"}, BandDesign::grid, 3, "\"x\" is not a finite number"},
         {{"r0=2:3", "r0=1:2"}, BandDesign::grid, 3, "has a range already"},
         {{"r0=2:3"}, BandDesign::grid, 1, "--points must be at least 2"},

@@ -1,0 +1,220 @@
+#include "studies/observed.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/number_text.h"
+#include "scenario/scenario.h"
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const std::string::size_type first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return text;
+}
+
+// A plain decimal number ("12", "0.5", "1e3"): no infinities, NaNs, hex or
+// spaces inside.
+bool read_number(const std::string& text, double& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && std::isfinite(value);
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long long days_from_civil(long long y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// "YYYY-MM-DD", a real date.
+bool read_date(const std::string& text, long long& days)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    for (const int k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[k] < '0' || text[k] > '9') {
+            return false;
+        }
+    }
+    const int y = std::atoi(text.substr(0, 4).c_str());
+    const int m = std::atoi(text.substr(5, 2).c_str());
+    const int d = std::atoi(text.substr(8, 2).c_str());
+    static const int LENGTHS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m < 1 || m > 12 || d < 1 || d > LENGTHS[m - 1] || (m == 2 && d == 29 && !leap)) {
+        return false;
+    }
+    days = days_from_civil(y, m, d);
+    return true;
+}
+
+}  // namespace
+
+bool observed_kind_of(const std::string& text, ObservedKind& kind)
+{
+    if (text == "prevalence") {
+        kind = ObservedKind::prevalence;
+        return true;
+    }
+    if (text == "incidence") {
+        kind = ObservedKind::incidence;
+        return true;
+    }
+    return false;
+}
+
+ObservedData read_observed(const std::string& text, const std::string& source,
+                           const ObservedOptions& options, double t_max, double time_step)
+{
+    const auto refuse = [&](int line, const std::string& message) {
+        throw ScenarioError(source + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message);
+    };
+    if (text.size() > MAX_OBSERVED_BYTES) {
+        refuse(0, "the file is larger than " + std::to_string(MAX_OBSERVED_BYTES) +
+                      " bytes; observed data are at most that");
+    }
+    if (options.population != 0.0 && !(options.population >= 1.0 && std::isfinite(options.population))) {
+        refuse(0, "the population must be at least 1");
+    }
+    const double most = options.population > 0 ? options.population : MODEL_POPULATION;
+    const double scale = options.population > 0 ? MODEL_POPULATION / options.population : 1.0;
+    long long day0 = 0;
+    const bool day0_given = !options.day0.empty();
+    if (day0_given && !read_date(options.day0, day0)) {
+        refuse(0, "--day0 \"" + options.day0 + "\" is not a date (YYYY-MM-DD)");
+    }
+
+    ObservedData data;
+    data.kind = options.kind;
+    data.source = source;
+    bool dated = false, header_read = false, first_date = true;
+    int line = 0;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string row = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        ++line;
+        if (row.empty()) {
+            continue;
+        }
+        const std::string::size_type comma = row.find(',');
+        if (comma == std::string::npos || row.find(',', comma + 1) != std::string::npos) {
+            refuse(line, "expected two fields separated by a comma, not \"" + row + "\"");
+        }
+        const std::string first = trimmed(row.substr(0, comma));
+        const std::string second = trimmed(row.substr(comma + 1));
+        if (!header_read) {
+            header_read = true;
+            const std::string when = lower(first);
+            if ((when != "day" && when != "date") || lower(second) != "count") {
+                refuse(line, "the header must be \"day,count\" or \"date,count\", not \"" + row + "\"");
+            }
+            dated = when == "date";
+            continue;
+        }
+        double day = 0.0;
+        if (dated) {
+            long long days = 0;
+            if (!read_date(first, days)) {
+                refuse(line, "\"" + first + "\" is not a date (YYYY-MM-DD)");
+            }
+            if (first_date && !day0_given) {
+                day0 = days;
+            }
+            first_date = false;
+            if (days < day0) {
+                refuse(line, first + " is before day 0");
+            }
+            day = static_cast<double>(days - day0);
+        } else if (!read_number(first, day)) {
+            refuse(line, "the day \"" + first + "\" is not a number");
+        }
+        double count = 0.0;
+        if (!read_number(second, count)) {
+            refuse(line, "the count \"" + second + "\" is not a number");
+        }
+        if (count < 0) {
+            refuse(line, "the count " + second + " is negative");
+        }
+        if (count > most) {
+            refuse(line, "the count " + second + " is above the population (" +
+                             shortest_text(most) + (options.population > 0 ? ")" : " per 100K)"));
+        }
+        if (day < 0) {
+            refuse(line, "the day " + first + " is before day 0");
+        }
+        if (!data.rows.empty() && !(day > data.rows.back().day)) {
+            refuse(line, day == data.rows.back().day
+                             ? "day " + shortest_text(day) + " is given twice"
+                             : "the days must increase: " + shortest_text(day) + " comes after " +
+                                   shortest_text(data.rows.back().day));
+        }
+        if (day > t_max) {
+            refuse(line, "day " + shortest_text(day) + " is beyond the run's span of " +
+                             shortest_text(t_max) + " days");
+        }
+        if (options.kind == ObservedKind::incidence && (day < 1 || day != std::floor(day))) {
+            refuse(line, "an incidence is of a whole day from day 1 on, not day " + shortest_text(day));
+        }
+        const double steps = day / time_step;
+        if (steps != std::floor(steps)) {
+            refuse(line, "day " + shortest_text(day) + " is not on a data line (every " +
+                             shortest_text(time_step) + " day)");
+        }
+        data.rows.push_back(Observation{day, count * scale, line});
+    }
+    if (data.rows.empty()) {
+        refuse(0, header_read ? "no observations after the header" : "the file is empty");
+    }
+    return data;
+}
+
+double model_value(const std::vector<SeirState>& lines, double time_step, ObservedKind kind,
+                   double day)
+{
+    const auto line_of = [&](double d) -> long long {
+        const double k = d / time_step;
+        return k >= 0 && k == std::floor(k) && k < static_cast<double>(lines.size())
+                   ? static_cast<long long>(k)
+                   : -1;
+    };
+    const long long k = line_of(day);
+    if (k < 0) {
+        return NAN;
+    }
+    const SeirState& now = lines[static_cast<std::size_t>(k)];
+    if (kind == ObservedKind::prevalence) {
+        return now.I;
+    }
+    const long long before = line_of(day - 1);
+    if (before < 0) {
+        return NAN;
+    }
+    const SeirState& then = lines[static_cast<std::size_t>(before)];
+    return (now.I + now.R) - (then.I + then.R);
+}

@@ -1,0 +1,54 @@
+// Observed cases from a CSV file: a header, then one row per observation,
+// "day,count" (day 0 is the run's t = 0) or "date,count" (ISO dates, day 0
+// the given date or the first one). Counts become persons per 100K, and are
+// compared either with I at that day (prevalence: infectious now) or with
+// the new infectious of that day, (I + R)(day) - (I + R)(day - 1)
+// (incidence), read from the data lines at whole days.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/simulation_settings.h"
+
+// The largest observed-data file read.
+constexpr std::size_t MAX_OBSERVED_BYTES = 1 << 20;
+
+enum class ObservedKind { prevalence, incidence };
+
+struct ObservedOptions {
+    ObservedKind kind = ObservedKind::prevalence;
+    double population = 0.0;  // persons; 0: the counts are per 100K already
+    std::string day0;         // an ISO date for date rows; empty: the first date
+};
+
+struct Observation {
+    double day;
+    double value;  // per 100K
+    int line;      // in the file, for messages
+};
+
+struct ObservedData {
+    std::vector<Observation> rows;
+    ObservedKind kind = ObservedKind::prevalence;
+    std::string source;
+};
+
+// "prevalence" or "incidence"; false for anything else.
+bool observed_kind_of(const std::string& text, ObservedKind& kind);
+
+// Reads the file's text. t_max is the run's span: a day beyond it has no
+// model value. Throws ScenarioError "SOURCE:LINE: ..." on a field that is not
+// a number or date, a negative count, days not increasing (or repeated), a
+// day beyond t_max, a count above the population (100000 without one), an
+// empty file or one over MAX_OBSERVED_BYTES, a date before day 0; and, for
+// incidence, a day that is not a whole day from 1 on, for prevalence one
+// that is not on a data line.
+ObservedData read_observed(const std::string& text, const std::string& source,
+                           const ObservedOptions& options, double t_max, double time_step);
+
+// The model's value that an observation is compared with, from the state at
+// every data line (lines[k] at t = k time_step): NaN when the day has no
+// line.
+double model_value(const std::vector<SeirState>& lines, double time_step, ObservedKind kind,
+                   double day);

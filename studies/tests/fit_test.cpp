@@ -1,0 +1,172 @@
+// A fit gives back the settings that made its observations: exactly from
+// the model's own curve, within its intervals from noisy counts, with an
+// intervention in the scenario too; and observed-data files that cannot be
+// read are refused with the line that is wrong.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scenario/scenario_file.h"
+#include "studies/fit.h"
+
+namespace {
+
+// Daily observations from a run of the scenario, each times a noise factor.
+ObservedData observed_from(const std::string& toml, ObservedKind kind, int days, double sigma = 0.0)
+{
+    const ComparedRun run = run_scenario(NamedScenario{"truth", read_scenario(toml, "t.toml")});
+    ObservedData data;
+    data.kind = kind;
+    std::mt19937 noise(20261212);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int day = 1; day <= days; ++day) {
+        const double value = model_value(run.lines, 0.25, kind, day);
+        const double factor = sigma > 0 ? std::exp(sigma * normal(noise)) : 1.0;
+        data.rows.push_back(Observation{static_cast<double>(day), value * factor, day + 1});
+    }
+    return data;
+}
+
+FitRequest request_of(const std::string& toml, const ObservedData& observed, const std::string& keys)
+{
+    FitRequest request;
+    request.base = read_scenario(toml, "base.toml");
+    request.observed = observed;
+    add_fit_parameters(request, keys, "--fit", 200);
+    return request;
+}
+
+TEST(Fit, TheModelsOwnCurveGivesBackItsSettings)
+{
+    const char* truth = "r0 = 2.3\ninfectious = 6\n";
+    for (const ObservedKind kind : {ObservedKind::prevalence, ObservedKind::incidence}) {
+        const ObservedData observed = observed_from(truth, kind, 60);
+        const FitResult alone = run_fit(request_of("infectious = 6\n", observed, "r0"));
+        EXPECT_NEAR(alone.values[0], 2.3, 1e-3);
+        EXPECT_LE(alone.intervals[0].low, alone.values[0]);
+        EXPECT_GE(alone.intervals[0].high, alone.values[0]);
+        const FitResult both = run_fit(request_of("", observed, "r0,infectious"));
+        EXPECT_NEAR(both.values[0], 2.3, 1e-2);
+        EXPECT_NEAR(both.values[1], 6.0, 1e-2);
+        EXPECT_LT(both.rmse, 1e-3);
+        EXPECT_GT(both.runs, 100);
+    }
+}
+
+TEST(Fit, NoisyCountsHaveTheTruthInsideTheirIntervals)
+{
+    const char* truth = "r0 = 2.3\ninfectious = 6\n";
+    const ObservedData observed = observed_from(truth, ObservedKind::prevalence, 60, 0.1);
+    const FitRequest request = request_of("", observed, "r0,infectious");
+    const FitResult fit = run_fit(request);
+    const double truths[2] = {2.3, 6.0};
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_LE(fit.intervals[j].low, truths[j]) << request.parameters[j].key;
+        EXPECT_GE(fit.intervals[j].high, truths[j]) << request.parameters[j].key;
+        EXPECT_LT(fit.intervals[j].low, fit.intervals[j].high);
+        EXPECT_FALSE(fit.intervals[j].low_at_bound || fit.intervals[j].high_at_bound);
+    }
+    // The same input gives the same bits.
+    const FitResult again = run_fit(request);
+    EXPECT_EQ(fit_json(request, again), fit_json(request, fit));
+}
+
+TEST(Fit, AnInterventionInTheScenarioIsKeptWhileR0IsFitted)
+{
+    const char* window = "[[one_time]]\nreduction = 0.5\nfrom = 20\nto = 45\n";
+    const ObservedData observed =
+        observed_from(std::string("r0 = 2.8\n") + window, ObservedKind::incidence, 70);
+    const FitResult fit = run_fit(request_of(window, observed, "r0"));
+    EXPECT_NEAR(fit.values[0], 2.8, 1e-3);
+    EXPECT_EQ(fit.scenario.mode, MODE_ONE_TIME);
+}
+
+TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
+{
+    const struct {
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"r1", "no setting has the key \"r1\""},
+        {"axis.y_max", "only changes the chart"},
+        {"t_max", "span cannot be varied"},
+        {"r0,r0", "\"r0\" is given twice"},
+        {"r0=3:2", "low one below the high one"},
+        {"r0=1", "expected KEY or KEY=LOW:HIGH"},
+        {"", "no setting has the key \"\""},
+    };
+    for (const auto& c : cases) {
+        FitRequest request;
+        try {
+            add_fit_parameters(request, c.keys, "--fit", 200);
+            ADD_FAILURE() << c.keys << ": not refused";
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    // A bound the dialogs refuse is named before any fitting.
+    FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "latent=0:5");
+    EXPECT_THROW(run_fit(request), ScenarioError);
+}
+
+TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
+{
+    const struct {
+        const char* text;
+        ObservedKind kind;
+        double population;
+        const char* message;
+    } cases[] = {
+        {"day,count\n1,5\n2,x\n", ObservedKind::prevalence, 0, "cases.csv:3: the count \"x\" is not a number"},
+        {"day,count\n1,5\nsoon,6\n", ObservedKind::prevalence, 0, "cases.csv:3: the day \"soon\" is not a number"},
+        {"day,count\n1,-5\n", ObservedKind::prevalence, 0, "cases.csv:2: the count -5 is negative"},
+        {"day,count\n2,5\n1,6\n", ObservedKind::prevalence, 0, "cases.csv:3: the days must increase"},
+        {"day,count\n2,5\n2,6\n", ObservedKind::prevalence, 0, "cases.csv:3: day 2 is given twice"},
+        {"day,count\n1,5\n250,6\n", ObservedKind::prevalence, 0, "cases.csv:3: day 250 is beyond the run's span of 200 days"},
+        {"", ObservedKind::prevalence, 0, "cases.csv: the file is empty"},
+        {"day,count\n", ObservedKind::prevalence, 0, "cases.csv: no observations after the header"},
+        {"day,count\n1,600\n", ObservedKind::prevalence, 500, "cases.csv:2: the count 600 is above the population (500)"},
+        {"day,count\n1,100001\n", ObservedKind::prevalence, 0, "above the population (100000 per 100K)"},
+        {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be"},
+        {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date"},
+        {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: an incidence is of a whole day"},
+        {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
+        {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
+    };
+    for (const auto& c : cases) {
+        ObservedOptions options;
+        options.kind = c.kind;
+        options.population = c.population;
+        try {
+            read_observed(c.text, "cases.csv", options, 200, 0.25);
+            ADD_FAILURE() << c.message << ": not refused";
+        } catch (const ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    try {
+        read_observed(std::string(MAX_OBSERVED_BYTES + 1, '1'), "big.csv", ObservedOptions{}, 200, 0.25);
+        ADD_FAILURE() << "a file over the size read";
+    } catch (const ScenarioError& error) {
+        EXPECT_NE(std::string(error.what()).find("larger than 1048576 bytes"), std::string::npos);
+    }
+}
+
+TEST(ObservedData, DatesCountFromDayZeroAndCountsBecomePer100K)
+{
+    ObservedOptions options;
+    options.population = 2000000;
+    const ObservedData dated =
+        read_observed("Date,Count\n2026-02-27,10\n2026-03-01,40\n", "d.csv", options, 200, 0.25);
+    ASSERT_EQ(dated.rows.size(), 2u);
+    EXPECT_EQ(dated.rows[0].day, 0.0);
+    EXPECT_EQ(dated.rows[1].day, 2.0);  // 2026 is no leap year
+    EXPECT_EQ(dated.rows[1].value, 2.0);
+    options.day0 = "2026-02-20";
+    EXPECT_EQ(read_observed("date,count\n2026-03-01,40\n", "d.csv", options, 200, 0.25).rows[0].day, 9.0);
+}
+
+}  // namespace
