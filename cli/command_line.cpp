@@ -8,6 +8,7 @@
 #include "cli/sweep.h"
 #include "cli/whole_number.h"
 #include "studies/band.h"
+#include "studies/fit.h"
 
 CommandLine::CommandLine(const std::string& version)
     : app("valdoric-cli: SEIR outbreak simulation with the window program's engine, entry rules "
@@ -39,6 +40,8 @@ CommandLine::CommandLine(const std::string& version)
                     "Write the scenario that was run, as the dialogs stored it, to a scenario "
                     "file")
         ->type_name("FILE.toml");
+    add_observed_options(*run, run_options.observed, false);
+    run->footer("With --observed the chart shows the observed cases as markers over the curves.");
 
     sweep = app.add_subcommand("sweep", "Run every combination of varied settings into a CSV table");
     add_scenario_options(*sweep, sweep_scenario);
@@ -152,6 +155,35 @@ CommandLine::CommandLine(const std::string& version)
     band->add_flag("--json", band_options.json,
                    "Print the summary ranges and the chosen compartment's figures at every "
                    "line as one JSON object");
+
+    fit = app.add_subcommand(
+        "fit", "Fit settings of a scenario to observed cases: the fitted values with 95% "
+               "profile intervals, the chart with the observations, the fitted scenario");
+    add_scenario_options(*fit, fit_scenario);
+    add_observed_options(*fit, fit_options.observed, true);
+    fit->add_option("--fit", fit_options.fit,
+                    "The settings to fit, comma-separated keys, each optionally with its search "
+                    "bounds (r0=1:4); at most " + std::to_string(MAX_FIT_PARAMETERS))
+        ->type_name("KEYS")
+        ->required();
+    fit->add_option("--chart", fit_options.chart,
+                    "Draw the fitted run's chart with the observations into FILE.png, FILE.svg "
+                    "or FILE.pdf")
+        ->type_name("FILE");
+    fit->add_option("--size", fit_options.size, "Picture size in pixels for PNG and SVG")
+        ->type_name("WxH")
+        ->capture_default_str();
+    fit->add_option("--save-scenario", fit_options.save_scenario,
+                    "Write the fitted scenario, as the dialogs stored it, to a scenario file")
+        ->type_name("FILE.toml");
+    fit->add_flag("--summary", fit_options.summary,
+                  "Print the fitted values and intervals as a table (the default when nothing "
+                  "else is asked for)");
+    fit->add_flag("--json", fit_options.json, "Print the fit as one JSON object");
+    fit->footer("The fit minimises the sum of squared differences of log(1 + x) between the "
+                "observed and the model's values at the observed days. An interval holds the "
+                "values v with n ln(SSE(v)/SSE_min) <= 3.84, the other settings fitted again "
+                "at each v.");
 
     merge = app.add_subcommand(
         "merge", "Put the shards of a sweep back into one table, checking that every row is there once");

@@ -8,10 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "cli/observed_options.h"
 #include "cli/scenario_options.h"
 
 struct RunOptions {
     std::string data, chart, size = "800x600", save_scenario;
+    bool summary = false;
+    bool json = false;
+    ObservedFileOptions observed;
+};
+
+struct FitOptions {
+    ObservedFileOptions observed;
+    std::string fit, chart, size = "800x600", save_scenario;
     bool summary = false;
     bool json = false;
 };
@@ -61,12 +70,14 @@ struct CommandLine {
     CLI::App* merge = nullptr;
     CLI::App* compare = nullptr;
     CLI::App* band = nullptr;
-    ScenarioOptions run_scenario, sweep_scenario, compare_scenario, band_scenario;
+    CLI::App* fit = nullptr;
+    ScenarioOptions run_scenario, sweep_scenario, compare_scenario, band_scenario, fit_scenario;
     RunOptions run_options;
     SweepOptions sweep_options;
     MergeOptions merge_options;
     CompareOptions compare_options;
     BandOptions band_options;
+    FitOptions fit_options;
 };
 
 // The sweep a command line asks for, without computing it; throws CliError

@@ -18,7 +18,9 @@
 #include "engine/run_summary.h"
 #include "engine/run_summary_text.h"
 #include "scenario/scenario_file.h"
+#include "chart/page.h"
 #include "studies/band.h"
+#include "studies/fit.h"
 #include "studies/comparison.h"
 
 namespace {
@@ -43,6 +45,17 @@ void check_standard_output()
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         output_failed("output", "to standard output", std::strerror(errno));
     }
+}
+
+// The plain chart of the run in ResultTable with the observations over it.
+void write_observed_chart(OutputFile& chart, ChartFormat format, int width, int height,
+                          const ObservedMarks& marks)
+{
+    write_picture_file(chart, format, width, height,
+                       [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+                           draw_page(nullptr, surface, left, top, right, bottom);
+                           draw_observed_marks(surface, marks);
+                       });
 }
 
 using TextMaker = std::function<std::string()>;
@@ -90,6 +103,13 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     int width = 0, height = 0;
     parse_size(o.size, width, height);
     apply_scenario(scenario);
+    ObservedData observed;
+    const bool with_observed = command.count("--observed") > 0;
+    if (with_observed) {
+        observed = load_observed(command, o.observed,
+                                 SimulationSettings.step_count * SimulationSettings.time_step,
+                                 SimulationSettings.time_step);
+    }
 
     // Every output's file is made before anything is computed, so that one
     // that cannot be written stops the run with nothing written.
@@ -116,7 +136,14 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     if (data) {
         data->commit();
     }
-    if (chart) {
+    if (chart && with_observed) {
+        const SimulationSettingsRecord settings = SimulationSettings;
+        const ComparedRun lines = run_scenario(NamedScenario{"run", scenario});
+        SimulationSettings = settings;
+        run_simulation(mode, RunOutput{});  // the chart draws from the run's table
+        write_observed_chart(*chart, format, width, height,
+                             observed_marks(observed, lines.lines, settings.time_step));
+    } else if (chart) {
         write_chart_file(*chart, format, width, height);
     }
     if (saved) {
@@ -372,6 +399,74 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
         },
         [&] { return band_csv(band); }, [&] { return band_table(band); },
         [&] { return band_json(band, compartment); });
+    check_standard_output();
+    return 0;
+}
+
+int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                const FitOptions& o)
+{
+    check_outputs(command, {{"--chart", o.chart}, {"--save-scenario", o.save_scenario}}, o.summary,
+                  o.json, o.chart, o.size);
+    ChartFormat format = ChartFormat::png;
+    chart_format_of(o.chart, format);
+    int width = 0, height = 0;
+    parse_size(o.size, width, height);
+
+    FitRequest request;
+    request.base = build_scenario(command, scenario_options);
+    const SimulationSettingsRecord before = SimulationSettings;
+    apply_scenario(request.base);
+    const double span = SimulationSettings.step_count * SimulationSettings.time_step;
+    const double time_step = SimulationSettings.time_step;
+    SimulationSettings = before;
+    request.observed = load_observed(command, o.observed, span, time_step);
+    add_fit_parameters(request, o.fit, "--fit", span);
+
+    std::unique_ptr<OutputFile> chart, saved;
+    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
+    if (!o.save_scenario.empty()) {
+        saved = std::make_unique<OutputFile>("scenario file", o.save_scenario);
+    }
+    set_stop_cooperative(true);
+    FitRun run(request);
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    while (!run.advance()) {
+        if (stop_signal_received() != 0) {
+            const int signal_number = stop_signal_received();
+            std::fprintf(stderr, "%svaldoric-cli: stopped by %s; nothing was written\n",
+                         progress ? "\n" : "", signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+            return 128 + signal_number;
+        }
+        if (progress) {
+            std::fprintf(stderr, "\rfitting: step %d of %d", run.steps_done(), run.steps());
+            std::fflush(stderr);
+        }
+    }
+    if (progress) {
+        std::fputs("\r                                        \r", stderr);
+    }
+    set_stop_cooperative(false);
+    const FitResult result = run.result();
+
+    if (chart) {
+        apply_scenario(result.scenario);
+        run_simulation(result.scenario.mode, RunOutput{});
+        write_observed_chart(*chart, format, width, height,
+                             observed_marks(request.observed, result.run.lines,
+                                            result.run.settings.time_step));
+    }
+    if (saved) {
+        write_text_file(*saved, "scenario file",
+                        write_scenario(result.run.settings, result.scenario.mode,
+                                       result.scenario.name, result.scenario.description));
+    }
+    if (o.summary || (o.chart.empty() && o.save_scenario.empty() && !o.json)) {
+        std::fputs(fit_table(request, result).c_str(), stdout);
+    }
+    if (o.json) {
+        std::fputs(fit_json(request, result).c_str(), stdout);
+    }
     check_standard_output();
     return 0;
 }

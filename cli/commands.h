@@ -11,6 +11,9 @@ int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_optio
                   const SweepOptions& options);
 void merge_command(const MergeOptions& options);
 // Returns the exit status as sweep_command does.
+int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options,
+                const FitOptions& options);
+// Returns the exit status as sweep_command does.
 int band_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                  const BandOptions& options);
 void compare_command(const CLI::App& command, const ScenarioOptions& scenario_options,

@@ -2,7 +2,8 @@
 // chart from the command line. "run" calculates one scenario and writes its
 // data file, chart and summary; "sweep" runs every combination of varied
 // settings into one CSV table; "merge" puts a sweep's shards back together;
-// "compare" sets runs side by side; "band" runs ranges of settings.
+// "compare" sets runs side by side; "band" runs ranges of settings; "fit"
+// fits settings to observed cases.
 #include "chart/chart_drawing.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
             run_command(*line.run, line.run_scenario, line.run_options);
         } else if (*line.sweep) {
             return sweep_command(*line.sweep, line.sweep_scenario, line.sweep_options);
+        } else if (*line.fit) {
+            return fit_command(*line.fit, line.fit_scenario, line.fit_options);
         } else if (*line.band) {
             return band_command(*line.band, line.band_scenario, line.band_options);
         } else if (*line.compare) {

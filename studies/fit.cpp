@@ -21,8 +21,12 @@ namespace {
 // counts: worse than any real fit, and finite, as the optimisers need.
 constexpr double REFUSED = 1e30;
 // Steps of bisection for each end of an interval: the end is then known to
-// a billionth of the bounds' width.
-constexpr int BISECTIONS = 30;
+// a ten-millionth of the bounds' width.
+constexpr int BISECTIONS = 24;
+// How closely the optimisers close in (on the unit cube): the fit itself,
+// and the other settings at each point of a profile.
+constexpr double FIT_TOLERANCE = 1e-10;
+constexpr double PROFILE_TOLERANCE = 1e-7;
 
 using Column = dlib::matrix<double, 0, 1>;
 
@@ -162,7 +166,7 @@ struct FitRun::State {
 
     // The least sum over the free coordinates (the others held at u), from
     // u; u is left at the best point seen.
-    double minimise(std::vector<double>& u, const std::vector<bool>& free)
+    double minimise(std::vector<double>& u, const std::vector<bool>& free, double tolerance)
     {
         std::vector<std::size_t> index;
         for (std::size_t j = 0; j < dims; ++j) {
@@ -189,7 +193,7 @@ struct FitRun::State {
                         point[index[0]] = x;
                         return at(point);
                     },
-                    start, 0.0, 1.0, 1e-11, 400, 0.05);
+                    start, 0.0, 1.0, tolerance, 400, std::max(tolerance * 1e3, 1e-4));
             } catch (const dlib::optimize_single_variable_failure&) {
                 // The best point seen stands.
             }
@@ -211,7 +215,7 @@ struct FitRun::State {
                         }
                         return at(point);
                     },
-                    x, 2 * n + 1, lower, upper, 0.1, 1e-10, 4000);
+                    x, 2 * n + 1, lower, upper, 0.1, tolerance, 4000);
             } catch (const dlib::bobyqa_failure&) {
                 // The best point seen stands.
             }
@@ -221,14 +225,18 @@ struct FitRun::State {
     }
 
     // The least sum with coordinate j held at v, the others fitted again
-    // from the best fit.
+    // from where the profile's last point had them (the best fit at
+    // first), which is close by.
+    std::vector<double> profile_from;
     double profile(std::size_t j, double v)
     {
-        std::vector<double> u = best_u;
+        std::vector<double> u = profile_from;
         u[j] = v;
         std::vector<bool> free(dims, true);
         free[j] = false;
-        return minimise(u, free);
+        const double least = minimise(u, free, PROFILE_TOLERANCE);
+        profile_from = u;
+        return least;
     }
 
     void find_interval_end(std::size_t j, bool upper)
@@ -240,10 +248,12 @@ struct FitRun::State {
         double inside = best_u[j];
         double end_u = bound;
         bool at_bound = false;
+        profile_from = best_u;
         if (profile(j, bound) <= threshold) {
             at_bound = true;
         } else {
             double outside = bound;
+            profile_from = best_u;
             for (int k = 0; k < BISECTIONS; ++k) {
                 const double middle = inside + (outside - inside) * 0.5;
                 (profile(j, middle) <= threshold ? inside : outside) = middle;
@@ -327,7 +337,7 @@ bool FitRun::advance()
     const std::size_t k = static_cast<std::size_t>(s.step);
     if (k < starts) {
         std::vector<double> u = s.starts[k];
-        const double least = s.minimise(u, std::vector<bool>(s.dims, true));
+        const double least = s.minimise(u, std::vector<bool>(s.dims, true), FIT_TOLERANCE);
         // Ties go to the earlier start, so the result never depends on more
         // than the order of the grid.
         if (least < s.best) {

@@ -218,3 +218,26 @@ double model_value(const std::vector<SeirState>& lines, double time_step, Observ
     const SeirState& then = lines[static_cast<std::size_t>(before)];
     return (now.I + now.R) - (then.I + then.R);
 }
+
+ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
+                             double time_step)
+{
+    ObservedMarks marks;
+    for (const Observation& o : data.rows) {
+        marks.points.push_back(ObservedPoint{o.day, o.value});
+    }
+    if (data.kind == ObservedKind::prevalence) {
+        marks.label = "observed I";
+        return marks;
+    }
+    marks.label = "observed new I/day";
+    marks.model_label = "model new I/day";
+    for (int day = 1;; ++day) {
+        const double value = model_value(lines, time_step, ObservedKind::incidence, day);
+        if (std::isnan(value)) {
+            break;
+        }
+        marks.model.push_back(ObservedPoint{static_cast<double>(day), value});
+    }
+    return marks;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/observed_marks.h"
 #include "engine/simulation_settings.h"
 
 // The largest observed-data file read.
@@ -52,3 +53,8 @@ ObservedData read_observed(const std::string& text, const std::string& source,
 // line.
 double model_value(const std::vector<SeirState>& lines, double time_step, ObservedKind kind,
                    double day);
+
+// The observations as markers over a chart of the run with these lines, with
+// the model's incidence at whole days when they are of incidence.
+ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
+                             double time_step);

@@ -1,0 +1,62 @@
+#include "chart/observed_marks.h"
+
+#include <cstdio>
+
+#include "chart/chart_mapping.h"
+#include "chart/chart_parts.h"
+#include "chart/study_chart.h"
+#include "engine/simulation_settings.h"
+
+namespace {
+
+constexpr int MARKER_HALF = 12;  // logical units: about 4 pixels at 800 wide
+
+void fill_diamond(DrawingSurface& surface, int x, int y, Colour colour)
+{
+    const SurfacePoint diamond[4] = {{x - MARKER_HALF, y},
+                                     {x, y + MARKER_HALF},
+                                     {x + MARKER_HALF, y},
+                                     {x, y - MARKER_HALF}};
+    surface.fill_polygon(diamond, 4, FillStyle{colour, 1.0});
+}
+
+}  // namespace
+
+void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks)
+{
+    const bool scales_usable = compute_chart_scales();
+    SurfaceObject chart_font = surface.create_chart_font();
+    SurfaceObject previous_font = surface.select_object(chart_font);
+    const ChartLayout layout = chart_layout(surface.text_height());
+    const LineStyle incidence{INCIDENCE_COLOUR, 5.0, 0, {}};
+    if (scales_usable) {
+        for (std::size_t j = 1; j < marks.model.size(); ++j) {
+            const int x0 = map_x(marks.model[j - 1].day), y0 = map_y(marks.model[j - 1].value);
+            const int x1 = map_x(marks.model[j].day), y1 = map_y(marks.model[j].value);
+            if (inside_frame(layout, x0, y0) && inside_frame(layout, x1, y1)) {
+                draw_styled_line(surface, incidence, x0, y0, x1, y1);
+            }
+        }
+        for (const ObservedPoint& point : marks.points) {
+            const int x = map_x(point.day), y = map_y(point.value);
+            if (inside_frame(layout, x, y)) {
+                fill_diamond(surface, x, y, OBSERVED_COLOUR);
+            }
+        }
+    }
+    // Below the chart's legend of S, E, I and R.
+    const int W = layout.width;
+    int y = layout.height - layout.half_spacing - MAX_EQUATIONS * layout.line_spacing;
+    const int middle_x = W - (layout.legend_line_start + layout.legend_line_end) / 2;
+    fill_diamond(surface, middle_x, y - layout.half_spacing, OBSERVED_COLOUR);
+    draw_text(surface, W - layout.legend_line_end + layout.label_drop, y, marks.label.c_str());
+    if (!marks.model.empty()) {
+        y -= layout.line_spacing;
+        draw_styled_line(surface, incidence, W - layout.legend_line_start, y - layout.half_spacing,
+                         W - layout.legend_line_end, y - layout.half_spacing);
+        draw_text(surface, W - layout.legend_line_end + layout.label_drop, y,
+                  marks.model_label.c_str());
+    }
+    surface.select_object(previous_font);
+    surface.delete_object(chart_font);
+}

@@ -1,0 +1,73 @@
+#include "cli/observed_options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cli/cli_error.h"
+
+void add_observed_options(CLI::App& command, ObservedFileOptions& options, bool required)
+{
+    CLI::Option* file =
+        command
+            .add_option("--observed", options.file,
+                        "Observed cases: a CSV file with a header day,count or date,count")
+            ->type_name("FILE.csv");
+    if (required) {
+        file->required();
+    }
+    command
+        .add_option("--kind", options.kind,
+                    "What the counts are: prevalence (infectious on that day, compared with I) "
+                    "or incidence (newly infectious that day)")
+        ->type_name("prevalence|incidence")
+        ->capture_default_str();
+    command
+        .add_option("--population", options.population,
+                    "The population the counts are of (they become per 100K); without it they "
+                    "are per 100K already")
+        ->type_name("N");
+    command
+        .add_option("--day0", options.day0,
+                    "For date rows: the date of day 0 (default: the first date)")
+        ->type_name("YYYY-MM-DD");
+}
+
+ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o, double t_max,
+                           double time_step)
+{
+    const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
+    ObservedOptions options;
+    if (!observed_kind_of(o.kind, options.kind)) {
+        refuse("--kind " + o.kind + ": expects prevalence or incidence");
+    }
+    if (command.count("--population") > 0 && !(o.population >= 1)) {
+        refuse("--population: the population must be at least 1");
+    }
+    options.population = o.population;
+    options.day0 = o.day0;
+    struct stat info {};
+    if (stat(o.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        refuse("--observed " + o.file + ": is a folder, not a CSV file");
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(o.file.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) {
+        refuse("--observed " + o.file + ": cannot be read: " + std::strerror(errno));
+    }
+    std::string text;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+        text.append(buffer, got);
+        if (text.size() > MAX_OBSERVED_BYTES) {
+            break;  // refused by its size
+        }
+    }
+    if (std::ferror(file.get())) {
+        refuse("--observed " + o.file + ": cannot be read: " + std::strerror(errno));
+    }
+    return read_observed(text, o.file, options, t_max, time_step);
+}
