@@ -14,6 +14,7 @@
 #include "engine/simulation_run.h"
 #include "scenario/settings_table.h"
 #include "studies/band.h"
+#include "studies/portable_log.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ struct FitRun::State {
         double sum = 0.0;
         for (const Observation& o : request.observed.rows) {
             const double model = model_value(lines, h, request.observed.kind, o.day);
-            const double d = std::log1p(o.value) - std::log1p(std::max(model, 0.0));
+            const double d = portable_log1p(o.value) - portable_log1p(std::max(model, 0.0));
             sum += d * d;
         }
         return std::isfinite(sum) ? sum : REFUSED;
@@ -241,22 +242,26 @@ struct FitRun::State {
 
     void find_interval_end(std::size_t j, bool upper)
     {
-        const double threshold =
-            best * std::exp(PROFILE_THRESHOLD / static_cast<double>(request.observed.rows.size()));
+        const double n = static_cast<double>(request.observed.rows.size());
+        // Inside when n ln(SSE / SSE_min) <= the threshold (a perfect fit
+        // has only itself inside).
+        const auto within = [&](double sse_v) {
+            return best > 0 ? n * portable_log(sse_v / best) <= PROFILE_THRESHOLD : sse_v <= 0;
+        };
         FitInterval& interval = intervals[j];
         const double bound = upper ? 1.0 : 0.0;
         double inside = best_u[j];
         double end_u = bound;
         bool at_bound = false;
         profile_from = best_u;
-        if (profile(j, bound) <= threshold) {
+        if (within(profile(j, bound))) {
             at_bound = true;
         } else {
             double outside = bound;
             profile_from = best_u;
             for (int k = 0; k < BISECTIONS; ++k) {
                 const double middle = inside + (outside - inside) * 0.5;
-                (profile(j, middle) <= threshold ? inside : outside) = middle;
+                (within(profile(j, middle)) ? inside : outside) = middle;
             }
             end_u = inside;
         }

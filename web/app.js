@@ -55,6 +55,14 @@ const Valdoric = (() => {
       bandJson: f("web_band_json", "string", ["number"]),
       bandCsv: f("web_band_csv", "string", []),
       drawBand: f("web_draw_band", null, ["number", "number", "number"]),
+      observedOpen: f("web_observed_open", "string", ["string", "string", "number", "number", "string"]),
+      observedClose: f("web_observed_close", null, []),
+      observedCount: f("web_observed_count", "number", []),
+      fitStart: f("web_fit_start", "string", ["string", "string"]),
+      fitAdvance: f("web_fit_advance", "number", []),
+      fitProgress: f("web_fit_progress", "number", []),
+      fitJson: f("web_fit_json", "string", []),
+      fitScenario: f("web_fit_scenario", "string", []),
     };
   }
 
@@ -357,7 +365,12 @@ const Valdoric = (() => {
       const file = event.dataTransfer.files[0];
       if (!file) return;
       event.preventDefault();
-      if (ready && !document.querySelector("dialog[open]")) openScenarioFile(file);
+      if (!ready || document.querySelector("dialog[open]")) return;
+      if (/\.csv$/i.test(file.name)) {
+        openObservedFile(file);
+      } else {
+        openScenarioFile(file);
+      }
     });
   }
 
@@ -812,6 +825,175 @@ const Valdoric = (() => {
     setBanding(true);
   }
 
+  // --- observed cases and the fit ---
+
+  let observedFile = null;  // {name, text}
+  let fitJson = "";
+  let fitGeneration = 0;
+
+  // The kind, population and day 0 of the Fit dialog, as the scenario
+  // module takes them.
+  function observedOptions() {
+    const population = document.getElementById("fit-population").value.trim();
+    return [Number(document.getElementById("fit-kind").value), population === "" ? 0 : Number(population),
+            document.getElementById("fit-day0").value.trim()];
+  }
+
+  // Reads the observed file with the dialog's options: "" when read.
+  function readObserved() {
+    if (!observedFile) return "Open observed data first: File → Open observed data.";
+    const [kind, population, day0] = observedOptions();
+    if (!Number.isFinite(population)) return "The population must be a number.";
+    const refusal = api.observedOpen(observedFile.text, observedFile.name, kind, population, day0);
+    showObservedFile();
+    return refusal;
+  }
+
+  function showObservedFile() {
+    const count = api.observedCount();
+    document.getElementById("fit-observed").textContent = observedFile
+      ? `${observedFile.name}: ${count ? `${count} observations` : "not read"}`
+      : "No observed data yet: File → Open observed data.";
+  }
+
+  async function openObservedFile(file) {
+    const MAX_BYTES = 1 << 20;
+    if (file.size > MAX_BYTES) {
+      showMessage("Observed data not opened", `${file.name}: observed data are at most ${MAX_BYTES} bytes`);
+      return;
+    }
+    // The file is kept even when its rows are refused as the dialog reads
+    // them: what the counts are (incidence, the population, day 0) is set
+    // in Fit to observed data…, which reads it again.
+    observedFile = { name: file.name, text: await file.text() };
+    const refusal = readObserved();
+    if (refusal) {
+      api.observedClose();
+      showObservedFile();
+      draw();
+      showMessage("Observed data not shown", `${refusal}\nSet what the counts are in Compare → Fit to observed data…`);
+      return;
+    }
+    showStatus(`${file.name}: ${api.observedCount()} observations over the chart.`);
+    draw();
+  }
+
+  function fillFitKeys() {
+    const box = document.getElementById("fit-keys");
+    if (box.querySelector("input")) return;
+    for (const { key } of JSON.parse(api.bandKeys())) {
+      const label = document.createElement("label");
+      const input = document.createElement("input");
+      input.type = "checkbox";
+      input.value = key;
+      input.checked = key === "r0";
+      label.append(input, ` ${key}`);
+      box.append(label);
+    }
+  }
+
+  function openFitDialog() {
+    fillFitKeys();
+    showObservedFile();
+    document.getElementById("fit-message").textContent = "";
+    showModal(document.getElementById("dialog-fit"));
+  }
+
+  // Runs the fit a step at a time (each start, then each end of each
+  // interval), so that the page keeps answering.
+  function startFit() {
+    const generation = ++fitGeneration;
+    const message = document.getElementById("fit-message");
+    const progress = document.getElementById("fit-progress");
+    const apply = document.getElementById("fit-apply");
+    document.querySelector("#fit-table tbody").replaceChildren();
+    document.getElementById("fit-rmse").textContent = "";
+    apply.disabled = true;
+    fitJson = "";
+    const keys = [...document.querySelectorAll("#fit-keys input:checked")].map((input) => input.value);
+    let refusal = readObserved();
+    if (!refusal && !keys.length) refusal = "Choose at least one setting to fit.";
+    if (!refusal) refusal = api.fitStart(api.saveScenario(), keys.join(","));
+    message.textContent = refusal;
+    if (refusal) return;
+    draw();
+    const step = () => {
+      if (generation !== fitGeneration) return;
+      const until = performance.now() + 12;
+      let done = 0;
+      while (!done && performance.now() < until) done = api.fitAdvance();
+      if (!done) {
+        progress.textContent = `Fitting: ${Math.floor(api.fitProgress() * 100)}%`;
+        setTimeout(step, 0);
+        return;
+      }
+      progress.textContent = "";
+      fitJson = api.fitJson();
+      showFit(JSON.parse(fitJson));
+      apply.disabled = false;
+      document.body.dataset.fitDone = String(generation);
+    };
+    step();
+  }
+
+  function showFit(fit) {
+    const body = document.querySelector("#fit-table tbody");
+    body.replaceChildren();
+    for (const value of fit.fitted) {
+      const row = document.createElement("tr");
+      const name = document.createElement("th");
+      name.scope = "row";
+      name.textContent = value.key;
+      row.append(name);
+      for (const [number, atBound] of [[value.value, false], [value.low, value.low_at_bound], [value.high, value.high_at_bound]]) {
+        const cell = document.createElement("td");
+        cell.textContent = number === null ? "-" : `${Number(number.toPrecision(6))}${atBound ? "*" : ""}`;
+        row.append(cell);
+      }
+      body.append(row);
+    }
+    const bound = fit.fitted.some((v) => v.low_at_bound || v.high_at_bound)
+      ? " * the interval reaches the search bound: the data do not set this end." : "";
+    document.getElementById("fit-rmse").textContent =
+      `${fit.observations} observations (${fit.kind}), RMSE of log(1 + x) ${Number(fit.rmse.toPrecision(6))}, ` +
+      `${fit.runs} model runs. OK applies the fitted values.${bound}`;
+  }
+
+  function setUpFit() {
+    const input = document.getElementById("observed-file");
+    input.addEventListener("change", () => {
+      const file = input.files[0];
+      input.value = "";
+      if (file) openObservedFile(file);
+    });
+    const dialog = document.getElementById("dialog-fit");
+    dialog.querySelector("form").addEventListener("submit", (event) => {
+      event.preventDefault();
+      if (!fitJson) return;
+      fitGeneration++;
+      dialog.close();
+      const refusal = openScenarioText(api.fitScenario(), "fit");
+      if (refusal) showMessage("Fit not applied", refusal);
+    });
+    const end = () => {
+      fitGeneration++;
+      dialog.close();
+    };
+    dialog.querySelector(".cancel").addEventListener("click", end);
+    dialog.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      end();
+    });
+    document.getElementById("fit-start").addEventListener("click", startFit);
+    for (const id of ["fit-kind", "fit-population", "fit-day0"]) {
+      document.getElementById(id).addEventListener("change", () => {
+        const refusal = observedFile ? readObserved() : "";
+        document.getElementById("fit-message").textContent = refusal;
+        if (!refusal) draw();
+      });
+    }
+  }
+
   const COMMANDS = {
     calculate: () => calculate(MODE_NONE),
     main: () => openDialog(MAIN, () => calculate(Math.max(api.mode(), MODE_NONE))),
@@ -829,6 +1011,8 @@ const Valdoric = (() => {
     save_set: () => saveScenarioSet(),
     clear_kept: () => clearKept(),
     ranges_view: () => setBanding(!banding),
+    open_observed: () => document.getElementById("observed-file").click(),
+    fit: () => openFitDialog(),
     band_csv: () => downloadBandCsv(),
     help: () => showModal(document.getElementById("dialog-help")),
     save_png: () => saveChartPng(),
@@ -901,6 +1085,7 @@ const Valdoric = (() => {
     setUpMenus();
     setUpDialogs();
     setUpKeys();
+    setUpFit();
     for (const id of ["compare-baseline", "compare-compartment"]) {
       document.getElementById(id).addEventListener("change", () => updateComparison());
     }
@@ -928,5 +1113,5 @@ const Valdoric = (() => {
     }
   }
 
-  return { start, command, comparisonJson: () => comparisonJson, bandJson: () => bandJson };
+  return { start, command, comparisonJson: () => comparisonJson, bandJson: () => bandJson, fitJson: () => fitJson };
 })();

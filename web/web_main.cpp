@@ -21,6 +21,7 @@
 #include "scenario/settings_table.h"
 #include "studies/band.h"
 #include "studies/comparison.h"
+#include "studies/fit.h"
 #include "web/canvas_surface.h"
 
 namespace {
@@ -42,6 +43,36 @@ int compared_compartment = 2;
 std::unique_ptr<BandRun> band_run;
 Band band;
 int band_compartment = 2;
+// The observed cases opened, as read for the current span, and their
+// markers over the current run.
+std::string observed_text, observed_source;
+ObservedOptions observed_options;
+ObservedData observed;
+bool observed_open = false;
+ObservedMarks marks;
+// The fit being computed, a step at a time, and its result.
+std::unique_ptr<FitRun> fit_run;
+FitRequest fit_request;
+FitResult fit_result;
+
+// The markers for the run in ResultTable's settings: the run made again
+// with every line kept (the table lacks the final one).
+void update_marks()
+{
+    if (!observed_open || SimulationSettings.intervention_mode < MODE_NONE) {
+        return;
+    }
+    const SimulationSettingsRecord settings = SimulationSettings;
+    std::vector<SeirState> lines;
+    RunOutput output{nullptr, nullptr,
+                     [](void* context, int, double, int, const double state[MAX_EQUATIONS]) {
+                         static_cast<std::vector<SeirState>*>(context)->push_back(
+                             values_to_state(state));
+                     },
+                     &lines};
+    run_simulation(settings.intervention_mode, output);
+    marks = observed_marks(observed, lines, settings.time_step);
+}
 
 const DialogLogic* dialog_logic(int dialog)
 {
@@ -92,7 +123,10 @@ EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
 {
     SimulationSettings.intervention_mode = mode;
     last_summary = start_run_summary(SimulationSettings.time_step);
-    return run_simulation(mode, RunOutput{nullptr, nullptr, add_to_run_summary, &last_summary});
+    const int result =
+        run_simulation(mode, RunOutput{nullptr, nullptr, add_to_run_summary, &last_summary});
+    update_marks();
+    return result;
 }
 
 // The last calculation's data file, "temp.dat" in the page's memory: the run
@@ -402,12 +436,111 @@ EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font)
     surface.finish();
 }
 
+// Reads observed cases (a CSV text) for the current span: "" when they were
+// read (the markers then follow every calculation), else the message, with
+// what was open before kept. kind: 0 prevalence, 1 incidence; population 0
+// for counts per 100K already.
+EMSCRIPTEN_KEEPALIVE const char* web_observed_open(const char* text, const char* source, int kind,
+                                                   double population, const char* day0)
+{
+    try {
+        ObservedOptions options;
+        options.kind = kind == 1 ? ObservedKind::incidence : ObservedKind::prevalence;
+        options.population = population;
+        options.day0 = day0;
+        const SimulationSettingsRecord& s = SimulationSettings;
+        observed = read_observed(text, source, options, s.step_count * s.time_step, s.time_step);
+        observed_text = text;
+        observed_source = source;
+        observed_options = options;
+        observed_open = true;
+        update_marks();
+        text_result.clear();
+    } catch (const ScenarioError& error) {
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_observed_close()
+{
+    observed_open = false;
+    fit_run.reset();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_observed_count()
+{
+    return observed_open ? static_cast<int>(observed.rows.size()) : 0;
+}
+
+// Starts a fit of the current scenario (its scenario file's text) to the
+// observed cases: keys as valdoric-cli fit --fit takes them. "" when it
+// started, else the message.
+EMSCRIPTEN_KEEPALIVE const char* web_fit_start(const char* scenario_text, const char* keys)
+{
+    fit_run.reset();
+    try {
+        if (!observed_open) {
+            throw ScenarioError("open observed data first (File > Open observed data)");
+        }
+        fit_request = FitRequest{};
+        fit_request.base = read_scenario(scenario_text, "scenario");
+        const SimulationSettingsRecord s = SimulationSettings;
+        // Read again for the current span, which may have changed since.
+        fit_request.observed = read_observed(observed_text, observed_source, observed_options,
+                                             s.step_count * s.time_step, s.time_step);
+        add_fit_parameters(fit_request, keys, "fit", s.step_count * s.time_step);
+        fit_run = std::make_unique<FitRun>(fit_request);
+        text_result.clear();
+    } catch (const ScenarioError& error) {
+        text_result = error.what();
+    }
+    return text_result.c_str();
+}
+
+// One step of the fit: 1 when it is done (its result is then kept).
+EMSCRIPTEN_KEEPALIVE int web_fit_advance()
+{
+    if (!fit_run) {
+        return 0;
+    }
+    if (!fit_run->advance()) {
+        return 0;
+    }
+    fit_result = fit_run->result();
+    fit_run.reset();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_fit_progress()
+{
+    return fit_run ? static_cast<double>(fit_run->steps_done()) / fit_run->steps() : 1.0;
+}
+
+// The last fit as valdoric-cli fit --json prints it.
+EMSCRIPTEN_KEEPALIVE const char* web_fit_json()
+{
+    text_result = fit_json(fit_request, fit_result);
+    return text_result.c_str();
+}
+
+// The fitted scenario, as its scenario file.
+EMSCRIPTEN_KEEPALIVE const char* web_fit_scenario()
+{
+    text_result = write_scenario(fit_result.run.settings, fit_result.scenario.mode,
+                                 fit_result.scenario.name, fit_result.scenario.description);
+    return text_result.c_str();
+}
+
 // The page into a width x height canvas (device pixels); default_font is
 // the cell height of the title block's font in device pixels.
 EMSCRIPTEN_KEEPALIVE void web_draw(int width, int height, int default_font)
 {
     CanvasSurface surface(default_font);
     draw_page(nullptr, surface, 0, 0, width, height);
+    if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {
+        draw_observed_marks(surface, marks);
+    }
     surface.finish();
 }
 

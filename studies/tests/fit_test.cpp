@@ -11,6 +11,7 @@
 
 #include "scenario/scenario_file.h"
 #include "studies/fit.h"
+#include "studies/portable_log.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
     // A bound the dialogs refuse is named before any fitting.
     FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "latent=0:5");
     EXPECT_THROW(run_fit(request), ScenarioError);
+}
+
+TEST(PortableLog, AgreesWithTheLibraryToTheLastBitsAndHasItsEdges)
+{
+    // Every power of two's neighbourhood, tiny to huge, and the fit's range.
+    for (double x = 1e-300; x < 1e300; x *= 1.37) {
+        EXPECT_NEAR(portable_log(x), std::log(x), 4 * std::abs(std::log(x)) * 0x1p-52 + 1e-300) << x;
+    }
+    for (double x = 1e-20; x < 1e6; x *= 1.11) {
+        EXPECT_NEAR(portable_log1p(x), std::log1p(x), 4 * std::log1p(x) * 0x1p-52) << x;
+    }
+    EXPECT_EQ(portable_log(1.0), 0.0);
+    EXPECT_EQ(portable_log1p(0.0), 0.0);
+    EXPECT_EQ(portable_log(0.0), -INFINITY);
+    EXPECT_TRUE(std::isnan(portable_log(-1.0)));
+    EXPECT_EQ(portable_log(INFINITY), INFINITY);
 }
 
 TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)

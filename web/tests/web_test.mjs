@@ -389,6 +389,49 @@ function firstDifference(a, b) {
   await page.context().close();
 }
 
+// --- observed cases and the fit: the page's fit is valdoric-cli fit's ---
+{
+  const casesPath = resolve(dirname(new URL(import.meta.url).pathname), "../../docs/examples/cases.csv");
+  const page = await openPage({ viewport: { width: 1400, height: 900 } });
+  let before = await keyCommand(page, "Control+c");
+  await waitPainted(page, before);
+  const blackPixels = () => page.evaluate(() => {
+    const canvas = document.getElementById("chart");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let black = 0;
+    for (let k = 0; k < data.length; k += 4) black += data[k] + data[k + 1] + data[k + 2] === 0 ? 1 : 0;
+    return black;
+  });
+  const blackBefore = await blackPixels();
+  before = await painted(page);
+  await page.setInputFiles("#observed-file", casesPath);
+  await waitPainted(page, before);
+  check(await blackPixels() > blackBefore + 200, "the observations are drawn over the chart as markers");
+  await page.evaluate(() => Valdoric.command("fit"));
+  await page.waitForSelector("#dialog-fit[open]");
+  await page.selectOption("#fit-kind", "1");
+  await page.fill("#fit-population", "250000");
+  await page.press("#fit-population", "Tab");
+  await page.fill("#fit-day0", "2026-03-02");
+  await page.press("#fit-day0", "Tab");
+  await page.check('#fit-keys input[value="infectious"]');
+  await page.click("#fit-start");
+  await page.waitForFunction(() => document.body.dataset.fitDone);
+  const webJson = await page.evaluate(() => Valdoric.fitJson());
+  const cliJson = execFileSync(cli, ["fit", "--observed", casesPath, "--kind", "incidence", "--population", "250000",
+                                     "--day0", "2026-03-02", "--fit", "r0,infectious", "--json"], { encoding: "utf8" });
+  check(webJson !== "" && webJson === cliJson, "the page's fit is valdoric-cli fit's, bit for bit",
+        `${webJson.slice(0, 300)} / ${cliJson.slice(0, 300)}`);
+  await page.screenshot({ path: join(outFolder, "web-fit.png") });
+  before = await painted(page);
+  await page.click("#fit-apply");
+  await waitPainted(page, before);
+  const saved = await page.evaluate(() => Module.cwrap("web_save_scenario", "string", [])());
+  const fitted = JSON.parse(cliJson).fitted[0].value;
+  check(saved.includes(`r0 = ${fitted}\n`), "OK applies the fitted scenario", saved.slice(0, 120));
+  await page.context().close();
+}
+
 // --- the canvas: frame corners and curve colours at two sizes ---
 for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
   const page = await openPage({ viewport: { width, height }, deviceScaleFactor: scale });

@@ -1,0 +1,104 @@
+// valdoric-cli fit and run --observed as a user runs them: the fitted
+// scenario saved is the one reported, the observations lie over the chart
+// where the mapping puts them, and a file that cannot be used is refused
+// with its line and nothing written.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/tests/cairo_pixels.h"
+#include "cli/tests/cli_runner.h"
+#include "tests/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FitCommand : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Prevalence per 100K of a run with R_0 2.5 (the defaults), days 20 to 80.
+        const Outcome run = cli("run --data truth.dat");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string csv = "day,count\n";
+        for (const std::string& line : lines_of(read_file_bytes("truth.dat"))) {
+            const std::vector<std::string> fields = split(line, ' ');
+            std::vector<std::string> values;
+            for (const std::string& field : fields) {
+                if (!field.empty()) values.push_back(field);
+            }
+            if (values.size() == 7 && values[0] != "%" && std::stoi(values[0]) % 40 == 0 &&
+                std::stoi(values[0]) >= 80 && std::stoi(values[0]) <= 320) {
+                csv += std::to_string(std::stoi(values[0]) / 4) + "," + values[5] + "\n";
+            }
+        }
+        write_text("cases.csv", csv);
+    }
+    ScratchFolder folder_;
+};
+
+TEST_F(FitCommand, TheSavedScenarioIsTheFitReported)
+{
+    const Outcome fit = cli("fit --observed cases.csv --fit r0 --json --save-scenario fitted.toml");
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    const std::string::size_type at = fit.out.find("{\"key\": \"r0\"");
+    ASSERT_NE(at, std::string::npos) << fit.out;
+    const auto figures = json_figures(fit.out.substr(at, fit.out.find('}', at) - at + 1));
+    EXPECT_NEAR(std::stod(figures.at("value")), 2.5, 1e-2);
+    EXPECT_NE(read_file_bytes("fitted.toml").find("r0 = " + figures.at("value") + "\n"),
+              std::string::npos)
+        << read_file_bytes("fitted.toml");
+    // The same command gives the same bits.
+    EXPECT_EQ(cli("fit --observed cases.csv --fit r0 --json").out, fit.out);
+}
+
+TEST_F(FitCommand, TheObservationsAreMarkedWhereTheMappingPutsThem)
+{
+    ASSERT_EQ(cli("run --observed cases.csv --axis 0,200,0,20000 --chart marks.png").status, 0);
+    cairo_surface_t* image = cairo_image_surface_create_from_png("marks.png");
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    int found = 0, tried = 0;
+    for (const std::string& line : lines_of(read_file_bytes("cases.csv"))) {
+        const std::vector<std::string> fields = split(line, ',');
+        if (fields[0] == "day") continue;
+        // 2000 logical units over 200 days, 1000 over 20000; device = (x + 200) / 3.
+        const int x = (static_cast<int>(std::stod(fields[0]) * 10 + 0.5) + 200) / 3;
+        const int y = (1200 - static_cast<int>(std::stod(fields[1]) / 20 + 0.5)) / 3;
+        ++tried;
+        found += pixel(image, x, y) == make_colour(0, 0, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(found, tried);
+    cairo_surface_destroy(image);
+}
+
+TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
+{
+    write_text("bad.csv", "day,count\n10,5\n12,-3\n");
+    write_text("late.csv", "day,count\n10,5\n300,3\n");
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--observed bad.csv --fit r0", "bad.csv:3: the count -3 is negative"},
+        {"--observed late.csv --fit r0", "late.csv:3: day 300 is beyond the run's span of 200 days"},
+        {"--observed missing.csv --fit r0", "--observed missing.csv: cannot be read"},
+        {"--observed . --fit r0", "is a folder"},
+        {"--observed cases.csv --fit r0 --kind weekly", "--kind weekly: expects prevalence or incidence"},
+        {"--observed cases.csv --fit r0 --population 0", "the population must be at least 1"},
+        {"--observed cases.csv --fit axis.x_max", "only changes the chart"},
+    };
+    for (const auto& c : cases) {
+        const Outcome refused =
+            cli(std::string("fit ") + c.arguments + " --chart out.png --save-scenario out.toml");
+        EXPECT_EQ(refused.status, 2) << c.arguments;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists("out.png") || fs::exists("out.toml")) << c.arguments;
+    }
+    EXPECT_NE(cli("run --observed bad.csv --chart out.png").err.find("bad.csv:3:"), std::string::npos);
+    EXPECT_FALSE(fs::exists("out.png"));
+}
+
+}  // namespace
