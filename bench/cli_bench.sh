@@ -51,3 +51,19 @@ gnuplot8_time=$(median_time gnuplot -e "${plot8%,}")
 echo "valdoric-cli compare, 8 scenarios of 40000 steps to an 800x600 PNG: $compare_time s"
 echo "gnuplot, the same 8 I curves from 8 data files to an 800x600 PNG: $gnuplot8_time s"
 echo "ratio compare / gnuplot: $(echo "scale=2; $compare_time / $gnuplot8_time" | bc -l)"
+
+# fit: R_0 and the infectious period to 60 daily observations (the
+# example's first 60 days of new cases), whole process, with the model runs
+# the fit took.
+head -61 "$(dirname "$cli")/../../docs/examples/cases.csv" >cases60.csv
+fit="fit --observed cases60.csv --day0 2026-03-02 --population 250000 --kind incidence --fit r0,infectious"
+fit_time=$(median_time "$cli" $fit)
+runs=$("$cli" $fit --json | sed -n 's/^  "runs": \([0-9]*\),$/\1/p')
+echo "valdoric-cli fit, R_0 and the infectious period to 60 daily observations: $fit_time s, $runs model runs"
+
+# band: 1,000,000 runs of 800 steps (Sobol points on R_0 and the latent
+# period) on every CPU: its time and peak memory.
+/usr/bin/time -f "%e %M" -o band.time "$cli" band --range r0=1.5:3.5 --range latent=3:6 \
+        --samples 1000000 --csv band.csv >/dev/null
+read -r seconds kilobytes <band.time
+echo "valdoric-cli band, 1000000 runs of 800 steps: $seconds s, peak memory $((kilobytes / 1024)) MB"

@@ -2,7 +2,8 @@
 // process up to the point where something would be computed or written: the
 // options parsed, a scenario file's text read, the scenario built and typed
 // into the dialogs' logic, a sweep's axes and shard read and its values
-// checked, a band's ranges read (and a band of up to 8 runs computed). The
+// checked, a band's ranges read (and a band of up to 8 runs computed), a
+// fit's observed data (the scenario text's place) and settings read. The
 // input is a scenario file's text, a 0x01 byte, then the
 // arguments separated by NUL bytes.
 //
@@ -19,6 +20,7 @@
 #include "cli/command_line.h"
 #include "cli/sweep.h"
 #include "studies/band.h"
+#include "studies/fit.h"
 #include "studies/comparison.h"
 #include "fuzz/require.h"
 #include "scenario/scenario_file.h"
@@ -59,8 +61,10 @@ CommandLine& reused_command_line()
     line->merge_options = MergeOptions{};
     line->compare_options = CompareOptions{};
     line->band_options = BandOptions{};
+    line->fit_options = FitOptions{};
     for (ScenarioOptions* options : {&line->run_scenario, &line->sweep_scenario,
-                                     &line->compare_scenario, &line->band_scenario}) {
+                                     &line->compare_scenario, &line->band_scenario,
+                                     &line->fit_scenario}) {
         options->file.clear();
         for (auto& [option, values] : options->values) {
             values.clear();
@@ -115,6 +119,26 @@ void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
                     }
                 }
             }
+        }
+    } else if (*line.fit) {
+        // The fuzzer's text stands for the observed-data file: read for the
+        // scenario's span, with the settings to fit and their bounds.
+        FitRequest request;
+        request.base = build_scenario(*line.fit, line.fit_scenario);
+        apply_scenario(request.base);
+        const FitOptions& o = line.fit_options;
+        ObservedOptions options;
+        if (!observed_kind_of(o.observed.kind, options.kind)) {
+            return;
+        }
+        options.population = o.observed.population;
+        options.day0 = o.observed.day0;
+        const double span = SimulationSettings.step_count * SimulationSettings.time_step;
+        request.observed = read_observed(toml, "fuzz.csv", options, span, SimulationSettings.time_step);
+        add_fit_parameters(request, o.fit, "--fit", span);
+        for (const Observation& row : request.observed.rows) {
+            require(row.day >= 0 && row.day <= span && row.value >= 0 &&
+                    row.value <= MODEL_POPULATION);
         }
     } else if (*line.compare) {
         // Each file's scenarios (the fuzzer's text stands for every file),

@@ -24,7 +24,7 @@ case "${1:-test}" in
     web) wanted="$native $studies $web" ;;
     package) wanted="$native $cli $cross $packaging" ;;
     fuzz) wanted="$native $cli $fuzz" ;;
-    bench) wanted="$native $cli $cross $wine gnuplot-nox bc" ;;
+    bench) wanted="$native $cli $cross $wine gnuplot-nox bc time" ;;
     *) echo "usage: $0 build|run|test|fuzz|package|web|bench|slurm" >&2; exit 2 ;;
 esac
 

@@ -46,5 +46,21 @@ const figures = await page.evaluate(async () => {
 });
 console.log(`wasm: run_simulation, 40000 steps with its data file: ${figures.run.toFixed(2)} ms`);
 console.log(`wasm: Ctrl+C at 40000 steps over 10000 days to the painted frame: ${figures.painted.toFixed(2)} ms`);
+
+// The band: an edited range to the redrawn band of 1000 runs (the band's
+// own time, after the page's 150 ms wait for more typing).
+await dialog("Control+m", 0, { 208: "200" });
+await page.evaluate(() => Valdoric.command("ranges_view"));
+await page.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
+await page.fill("#band-count", "1000");
+const bandTimes = [];
+for (let n = 0; n < 7; n++) {
+  const done = await page.evaluate(() => Number(document.body.dataset.bandDone || 0));
+  await page.fill('[data-range="r0.high"]', String(3 + n / 10));
+  await page.waitForFunction((d) => Number(document.body.dataset.bandDone || 0) > d, done);
+  bandTimes.push(await page.evaluate(() => Number(document.body.dataset.bandMs)));
+}
+bandTimes.sort((a, b) => a - b);
+console.log(`wasm: band of 1000 runs of 800 steps, edited range to redrawn band: ${bandTimes[3]} ms (after a 150 ms pause for typing)`);
 await browser.close();
 server.close();
