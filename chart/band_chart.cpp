@@ -69,8 +69,9 @@ void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const Ban
 }
 
 // At the top right as the chart's legend: a swatch or a line, then what it
-// is.
-void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colour)
+// is; the observations after them.
+void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colour,
+                 const ObservedMarks& observed)
 {
     const char* const texts[4] = {"5% to 95% of runs", "25% to 75% of runs", "median",
                                   "central run"};
@@ -97,6 +98,10 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colo
         }
         draw_text(surface, text_x, y, texts[k]);
         y -= layout.line_spacing;
+    }
+    if (!observed.points.empty()) {
+        draw_observed_on_chart(surface, layout, observed,
+                               LegendRow{line_left, line_right, text_x, y});
     }
 }
 
@@ -157,5 +162,5 @@ void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int le
         draw_values_line(surface, layout, median_line(colour), median, picture.time_step);
         draw_values_line(surface, layout, central_line(), picture.central, picture.time_step);
     }
-    draw_legend(surface, layout, colour);
+    draw_legend(surface, layout, colour, picture.observed);
 }

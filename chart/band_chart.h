@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/drawing_surface.h"
+#include "chart/observed_marks.h"
 
 // The seven figures of a band at one line: min, P5, P25, median, P75, P95,
 // max.
@@ -27,6 +28,7 @@ struct BandPicture {
     // The value axis fits the largest P95 and central value unless given.
     bool axis_given;
     double x_min, x_max, y_min, y_max;
+    ObservedMarks observed;  // none when it has no points
 };
 
 // How much the two bands let the chart show through.

@@ -89,6 +89,11 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout,
         draw_text(surface, text_x, y, name);
         y -= layout.line_spacing;
     }
+    if (!picture.observed.points.empty()) {
+        draw_observed_on_chart(
+            surface, layout, picture.observed,
+            LegendRow{text_x - layout.label_drop - line_length, text_x - layout.label_drop, text_x, y});
+    }
 }
 
 // Each curve as one line.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/drawing_surface.h"
+#include "chart/observed_marks.h"
 
 constexpr int MAX_COMPARED_CURVES = 8;
 
@@ -25,6 +26,7 @@ struct ComparisonPicture {
     // The value axis fits the largest value unless given.
     bool axis_given;
     double x_min, x_max, y_min, y_max;
+    ObservedMarks observed;  // none when it has no points
 };
 
 // The line of the n-th curve that is not the baseline, and the baseline's.

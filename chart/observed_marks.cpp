@@ -22,14 +22,11 @@ void fill_diamond(DrawingSurface& surface, int x, int y, Colour colour)
 
 }  // namespace
 
-void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks)
+void draw_observed_on_chart(DrawingSurface& surface, const ChartLayout& layout,
+                            const ObservedMarks& marks, LegendRow legend)
 {
-    const bool scales_usable = compute_chart_scales();
-    SurfaceObject chart_font = surface.create_chart_font();
-    SurfaceObject previous_font = surface.select_object(chart_font);
-    const ChartLayout layout = chart_layout(surface.text_height());
     const LineStyle incidence{INCIDENCE_COLOUR, 5.0, 0, {}};
-    if (scales_usable) {
+    if (compute_chart_scales()) {
         for (std::size_t j = 1; j < marks.model.size(); ++j) {
             const int x0 = map_x(marks.model[j - 1].day), y0 = map_y(marks.model[j - 1].value);
             const int x1 = map_x(marks.model[j].day), y1 = map_y(marks.model[j].value);
@@ -44,19 +41,29 @@ void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks)
             }
         }
     }
+    fill_diamond(surface, (legend.line_left + legend.line_right) / 2, legend.y - layout.half_spacing,
+                 OBSERVED_COLOUR);
+    draw_text(surface, legend.text_x, legend.y, marks.label.c_str());
+    if (!marks.model.empty()) {
+        legend.y -= layout.line_spacing;
+        draw_styled_line(surface, incidence, legend.line_left, legend.y - layout.half_spacing,
+                         legend.line_right, legend.y - layout.half_spacing);
+        draw_text(surface, legend.text_x, legend.y, marks.model_label.c_str());
+    }
+}
+
+void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks)
+{
+    SurfaceObject chart_font = surface.create_chart_font();
+    SurfaceObject previous_font = surface.select_object(chart_font);
+    const ChartLayout layout = chart_layout(surface.text_height());
     // Below the chart's legend of S, E, I and R.
     const int W = layout.width;
-    int y = layout.height - layout.half_spacing - MAX_EQUATIONS * layout.line_spacing;
-    const int middle_x = W - (layout.legend_line_start + layout.legend_line_end) / 2;
-    fill_diamond(surface, middle_x, y - layout.half_spacing, OBSERVED_COLOUR);
-    draw_text(surface, W - layout.legend_line_end + layout.label_drop, y, marks.label.c_str());
-    if (!marks.model.empty()) {
-        y -= layout.line_spacing;
-        draw_styled_line(surface, incidence, W - layout.legend_line_start, y - layout.half_spacing,
-                         W - layout.legend_line_end, y - layout.half_spacing);
-        draw_text(surface, W - layout.legend_line_end + layout.label_drop, y,
-                  marks.model_label.c_str());
-    }
+    draw_observed_on_chart(
+        surface, layout, marks,
+        LegendRow{W - layout.legend_line_start, W - layout.legend_line_end,
+                  W - layout.legend_line_end + layout.label_drop,
+                  layout.height - layout.half_spacing - MAX_EQUATIONS * layout.line_spacing});
     surface.select_object(previous_font);
     surface.delete_object(chart_font);
 }

@@ -105,6 +105,7 @@ CommandLine::CommandLine(const std::string& version)
                       "Print the figures as a table (the default when nothing else is asked "
                       "for)");
     compare->add_flag("--json", compare_options.json, "Print the figures as one JSON object");
+    add_observed_options(*compare, compare_options.observed, false);
 
     band = app.add_subcommand(
         "band", "Run one scenario over ranges of its settings: min, percentiles and max of the "
@@ -155,6 +156,7 @@ CommandLine::CommandLine(const std::string& version)
     band->add_flag("--json", band_options.json,
                    "Print the summary ranges and the chosen compartment's figures at every "
                    "line as one JSON object");
+    add_observed_options(*band, band_options.observed, false);
 
     fit = app.add_subcommand(
         "fit", "Fit settings of a scenario to observed cases: the fitted values with 95% "

@@ -38,6 +38,7 @@ struct CompareOptions {
     std::string baseline_scenario, compartment = "I", chart, size = "800x600", csv;
     bool summary = false;
     bool json = false;
+    ObservedFileOptions observed;
 };
 
 struct BandOptions {
@@ -47,6 +48,7 @@ struct BandOptions {
     int threads = 0;
     bool summary = false;
     bool json = false;
+    ObservedFileOptions observed;
 };
 
 struct MergeOptions {

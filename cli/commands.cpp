@@ -340,7 +340,14 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     }
     const Comparison comparison = run_comparison(request);
 
-    const ComparisonPicture picture = comparison_picture(comparison, compartment);
+    ComparisonPicture picture = comparison_picture(comparison, compartment);
+    if (command.count("--observed") > 0) {
+        const ComparedRun& first = comparison.runs.front();
+        const double span = first.settings.step_count * first.settings.time_step;
+        picture.observed = observed_marks(
+            load_observed(command, o.observed, span, first.settings.time_step), first.lines,
+            first.settings.time_step);
+    }
     write_study_outputs(
         o, "comparison table",
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
@@ -391,7 +398,14 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
     set_stop_cooperative(false);
     const Band band = run.band();
 
-    const BandPicture picture = band_picture(band, compartment);
+    BandPicture picture = band_picture(band, compartment);
+    if (command.count("--observed") > 0) {
+        const SimulationSettingsRecord& central = band.central.settings;
+        picture.observed = observed_marks(
+            load_observed(command, o.observed, central.step_count * central.time_step,
+                          central.time_step),
+            band.central.lines, central.time_step);
+    }
     write_study_outputs(
         o, "band table",
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {

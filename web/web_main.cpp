@@ -330,8 +330,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare_set_text()
 EMSCRIPTEN_KEEPALIVE void web_draw_comparison(int width, int height, int default_font)
 {
     CanvasSurface surface(default_font);
-    draw_comparison_chart(surface, comparison_picture(comparison, compared_compartment), 0, 0,
-                          width, height);
+    ComparisonPicture picture = comparison_picture(comparison, compared_compartment);
+    if (observed_open && !comparison.runs.empty()) {
+        const ComparedRun& first = comparison.runs.front();
+        picture.observed = observed_marks(observed, first.lines, first.settings.time_step);
+    }
+    draw_comparison_chart(surface, picture, 0, 0, width, height);
     surface.finish();
 }
 
@@ -431,7 +435,12 @@ EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font)
 {
     CanvasSurface surface(default_font);
     if (!band.lines.empty()) {
-        draw_band_chart(surface, band_picture(band, band_compartment), 0, 0, width, height);
+        BandPicture picture = band_picture(band, band_compartment);
+        if (observed_open) {
+            picture.observed =
+                observed_marks(observed, band.central.lines, band.central.settings.time_step);
+        }
+        draw_band_chart(surface, picture, 0, 0, width, height);
     }
     surface.finish();
 }

@@ -74,6 +74,18 @@ TEST_F(FitCommand, TheObservationsAreMarkedWhereTheMappingPutsThem)
     cairo_surface_destroy(image);
 }
 
+TEST_F(FitCommand, TheStudyChartsShowTheObservationsToo)
+{
+    write_text("one.toml", "name = \"One\"\n");
+    for (const std::string& command :
+         {std::string("band --range r0=2:3 --samples 20"), std::string("compare one.toml")}) {
+        const Outcome drawn = cli(command + " --observed cases.csv --chart study.svg");
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        EXPECT_NE(read_file_bytes("study.svg").find("observed I"), std::string::npos) << command;
+        fs::remove("study.svg");
+    }
+}
+
 TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
 {
     write_text("bad.csv", "day,count\n10,5\n12,-3\n");
