@@ -386,6 +386,14 @@ function firstDifference(a, b) {
   check(result.violations.length === 0, "axe-core: no violation with the ranges shown",
         result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(" ")}`).join("; "));
   await page.screenshot({ path: join(outFolder, "web-band-phone.png"), fullPage: true });
+  // The fit dialog's fields and buttons stay within the phone's width.
+  await page.evaluate(() => Valdoric.command("ranges_view"));
+  await page.evaluate(() => Valdoric.command("fit"));
+  await page.waitForSelector("#dialog-fit[open]");
+  const outside = await page.evaluate(() => [...document.querySelectorAll("#dialog-fit select, #dialog-fit input, #dialog-fit button")]
+    .filter((part) => { const box = part.getBoundingClientRect(); return box.left < 0 || box.right > window.innerWidth + 0.5; })
+    .map((part) => part.id || part.value));
+  check(outside.length === 0, "phone: the fit dialog's fields and buttons fit the width", outside.join(", "));
   await page.context().close();
 }
 
