@@ -76,8 +76,19 @@ start_program() {
     (cd "$RUN_DIR" && exec timeout "${E2E_PROGRAM_SECONDS:-600}" wine "$program") &
     PROGRAM_PID=$!
     if ! wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main"; then
-        fail "the main window did not appear"
-        return 1
+        # Now and then Wine stalls while starting a program (seen once in
+        # many runs, after an earlier test's wineserver had ended): the start
+        # is tried once more with a fresh wineserver before the test fails.
+        echo "the main window did not appear within 60 s; starting the program again" >&2
+        kill "$PROGRAM_PID" 2>/dev/null || true
+        wait "$PROGRAM_PID" 2>/dev/null || true
+        wine_stop
+        (cd "$RUN_DIR" && exec timeout "${E2E_PROGRAM_SECONDS:-600}" wine "$program") &
+        PROGRAM_PID=$!
+        if ! wait_for 60 sh -c "timeout 30 wine '$WIN_BUILD/wintool.exe' main"; then
+            fail "the main window did not appear"
+            return 1
+        fi
     fi
     X_WINDOW=$(xdotool search --sync --name '^Valdoric$' | head -1)
     sleep 0.5
