@@ -3,6 +3,8 @@
 # chart colours on white, drawn afresh for each size (16, 32 and 48 pixels)
 # so that they stay apart and readable even in a window's caption. Needs
 # ImageMagick; the icon is kept in the repository, so builds do not run this.
+# With --web DIR it draws only the web page's icons (192 and 512 pixels, as
+# its manifest asks) into DIR: the page's build runs that.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -48,6 +50,23 @@ pixels() {
     }'
 }
 
+# The web page's icons, the same curves at 192 and 512 pixels.
+if [ "${1:-}" = "--web" ]; then
+    mkdir -p "$2"
+    for size in 192 512; do
+        last=$((size - 1))
+        stroke=$((size / 24))
+        convert -size "${size}x$size" xc:white -fill none -strokewidth "$stroke" \
+            -stroke '#808080' -draw "polyline 0,0 0,$last $last,$last" \
+            -stroke black -draw "polyline $(curve $size S)" \
+            -stroke green -draw "polyline $(curve $size R)" \
+            -stroke blue -draw "polyline $(curve $size E)" \
+            -stroke red -draw "polyline $(curve $size I)" \
+            "PNG32:$2/icon-$size.png"
+    done
+    exit 0
+fi
+
 convert -size 16x16 xc:white \
     -fill '#808080' -draw "line 0,0 0,15" -draw "line 0,15 15,15" \
     -fill black -draw "$(pixels S)" -fill green -draw "$(pixels R)" \
@@ -64,22 +83,9 @@ for size in 32 48; do
         "PNG32:$work/icon-$size.png"
 done
 convert "$work/icon-16.png" "$work/icon-32.png" "$work/icon-48.png" "$root/app/valdoric.ico"
-# The web page's icons (its manifest asks for 192 and 512 pixels).
-mkdir -p "$root/web/icons"
-for size in 192 512; do
-    last=$((size - 1))
-    stroke=$((size / 24))
-    convert -size "${size}x$size" xc:white -fill none -strokewidth "$stroke" \
-        -stroke '#808080' -draw "polyline 0,0 0,$last $last,$last" \
-        -stroke black -draw "polyline $(curve $size S)" \
-        -stroke green -draw "polyline $(curve $size R)" \
-        -stroke blue -draw "polyline $(curve $size E)" \
-        -stroke red -draw "polyline $(curve $size I)" \
-        "PNG32:$root/web/icons/icon-$size.png"
-done
 # Enlarged views for a person to look at.
 mkdir -p "$root/build"
 for size in 16 32 48; do
     convert "$work/icon-$size.png" -filter point -resize 800% "$root/build/icon-$size-x8.png"
 done
-echo "wrote $root/app/valdoric.ico and $root/web/icons/icon-192.png, icon-512.png"
+echo "wrote $root/app/valdoric.ico"
