@@ -6,14 +6,11 @@
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
-#include "chart/comparison_chart.h"
 #include "chart/study_chart.h"
 #include "engine/simulation_settings.h"
 
 namespace {
 
-const char* const COMPARTMENT_TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
-                                           "R (recovered)"};
 constexpr double MEDIAN_WIDTH = 5.0;  // logical units, as the comparison's lines
 constexpr double CENTRAL_WIDTH = 4.0;
 
@@ -61,9 +58,8 @@ void fill_band(DrawingSurface& surface, const BandPicture& picture, int lower, i
 
 void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const BandPicture& picture)
 {
-    const int compartment = std::max(0, std::min(3, picture.compartment));
     draw_formatted(surface, 0, layout.caption_height, "VALDORIC : band of %s over %llu runs",
-                   COMPARTMENT_TITLES[compartment], picture.members);
+                   compartment_title(picture.compartment), picture.members);
     draw_formatted(surface, 0, layout.caption_height - layout.line_spacing, "Ranges: %s",
                    picture.ranges.c_str());
 }
@@ -110,13 +106,6 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colo
 void band_axes(const BandPicture& picture, double& x_min, double& x_max, double& y_min,
                double& y_max)
 {
-    if (picture.axis_given) {
-        x_min = picture.x_min;
-        x_max = picture.x_max;
-        y_min = picture.y_min;
-        y_max = picture.y_max;
-        return;
-    }
     double largest = 0.0;
     for (const BandFigures& line : picture.lines) {
         if (std::isfinite(line[BAND_P95])) {
@@ -131,10 +120,8 @@ void band_axes(const BandPicture& picture, double& x_min, double& x_max, double&
     const double span =
         picture.lines.empty() ? 0.0
                               : static_cast<double>(picture.lines.size() - 1) * picture.time_step;
-    x_min = 0.0;
-    x_max = span > 0 ? span : 1.0;
-    y_min = 0.0;
-    y_max = round_axis_top(largest);
+    const double given[4] = {picture.x_min, picture.x_max, picture.y_min, picture.y_max};
+    study_axes(picture.axis_given, given, span, largest, x_min, x_max, y_min, y_max);
 }
 
 void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int left, int top,

@@ -35,8 +35,6 @@ const struct {
 };
 
 constexpr double LINE_WIDTH = 5.0;  // logical units: 1.7 pixels at 800 wide
-const char* const COMPARTMENT_TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
-                                           "R (recovered)"};
 
 LineStyle style_of(const ComparisonPicture& picture, std::size_t index)
 {
@@ -50,9 +48,8 @@ LineStyle style_of(const ComparisonPicture& picture, std::size_t index)
 void draw_captions(DrawingSurface& surface, const ChartLayout& layout,
                    const ComparisonPicture& picture)
 {
-    const int compartment = std::max(0, std::min(3, picture.compartment));
     draw_formatted(surface, 0, layout.caption_height, "VALDORIC : comparison of %s",
-                   COMPARTMENT_TITLES[compartment]);
+                   compartment_title(picture.compartment));
     std::string names, baseline;
     for (const ComparedCurve& curve : picture.curves) {
         if (curve.baseline) {
@@ -121,30 +118,9 @@ LineStyle baseline_line()
     return LineStyle{make_colour(0x80, 0x80, 0x80), LINE_WIDTH, 2, {24, 18, 0, 0}};
 }
 
-double round_axis_top(double value)
-{
-    if (!(value > 0) || !std::isfinite(value)) {
-        return 1.0;
-    }
-    const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (const double step : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * power >= value) {
-            return step * power;
-        }
-    }
-    return 10.0 * power;
-}
-
 void comparison_axes(const ComparisonPicture& picture, double& x_min, double& x_max,
                      double& y_min, double& y_max)
 {
-    if (picture.axis_given) {
-        x_min = picture.x_min;
-        x_max = picture.x_max;
-        y_min = picture.y_min;
-        y_max = picture.y_max;
-        return;
-    }
     double span = 0.0, largest = 0.0;
     for (const ComparedCurve& curve : picture.curves) {
         if (!curve.values.empty()) {
@@ -156,10 +132,8 @@ void comparison_axes(const ComparisonPicture& picture, double& x_min, double& x_
             }
         }
     }
-    x_min = 0.0;
-    x_max = span > 0 ? span : 1.0;
-    y_min = 0.0;
-    y_max = round_axis_top(largest);
+    const double given[4] = {picture.x_min, picture.x_max, picture.y_min, picture.y_max};
+    study_axes(picture.axis_given, given, span, largest, x_min, x_max, y_min, y_max);
 }
 
 void draw_comparison_chart(DrawingSurface& surface, const ComparisonPicture& picture, int left,

@@ -10,6 +10,7 @@
 
 #include "chart/drawing_surface.h"
 #include "chart/observed_marks.h"
+#include "chart/study_chart.h"
 
 constexpr int MAX_COMPARED_CURVES = 8;
 
@@ -32,10 +33,6 @@ struct ComparisonPicture {
 // The line of the n-th curve that is not the baseline, and the baseline's.
 LineStyle comparison_line(int n);
 LineStyle baseline_line();
-
-// The smallest of 1, 2, 5 times a power of ten at or above value (1 for
-// none above zero).
-double round_axis_top(double value);
 
 // The axis limits the picture is drawn with: given, or from 0 to the
 // longest span and from 0 to the rounded largest value.

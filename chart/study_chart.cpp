@@ -1,6 +1,46 @@
 #include "chart/study_chart.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "chart/chart_mapping.h"
+
+const char* compartment_title(int compartment)
+{
+    static const char* const TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
+                                          "R (recovered)"};
+    return TITLES[std::max(0, std::min(3, compartment))];
+}
+
+double round_axis_top(double value)
+{
+    if (!(value > 0) || !std::isfinite(value)) {
+        return 1.0;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {1.0, 2.0, 5.0, 10.0}) {
+        if (step * power >= value) {
+            return step * power;
+        }
+    }
+    return 10.0 * power;
+}
+
+void study_axes(bool given, const double given_limits[4], double span, double largest,
+                double& x_min, double& x_max, double& y_min, double& y_max)
+{
+    if (given) {
+        x_min = given_limits[0];
+        x_max = given_limits[1];
+        y_min = given_limits[2];
+        y_max = given_limits[3];
+        return;
+    }
+    x_min = 0.0;
+    x_max = span > 0 ? span : 1.0;
+    y_min = 0.0;
+    y_max = round_axis_top(largest);
+}
 
 StudyChartDraw::StudyChartDraw(DrawingSurface& surface, int left, int top, int right, int bottom,
                                double x_min, double x_max, double y_min, double y_max)

@@ -7,6 +7,19 @@
 #include "chart/chart_parts.h"
 #include "engine/simulation_settings.h"
 
+// "I (infectious)" for compartment 2; a compartment out of range is held
+// to the nearest.
+const char* compartment_title(int compartment);
+
+// The smallest of 1, 2, 5 times a power of ten at or above value (1 for
+// none above zero).
+double round_axis_top(double value);
+
+// A study chart's axis limits: the given ones, or from 0 to the span (1
+// for none) and from 0 to the largest value rounded up.
+void study_axes(bool given, const double given_limits[4], double span, double largest,
+                double& x_min, double& x_max, double& y_min, double& y_max);
+
 // One draw of a study chart: puts its axis limits and the default chart
 // size into the settings for the shared parts (restored when it ends), maps
 // the target rectangle as draw_chart does and selects the chart font.

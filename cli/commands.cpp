@@ -121,8 +121,11 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     }
 
     const InterventionMode mode = scenario.mode;
-    RunSummary summary = start_run_summary(SimulationSettings.time_step);
-    RunOutput output{nullptr, nullptr, add_to_run_summary, &summary};
+    // The summary, and with observations every line for their markers.
+    ComparedRun run;
+    run.summary = start_run_summary(SimulationSettings.time_step);
+    RunOutput output{nullptr, nullptr, with_observed ? keep_run_line : add_to_run_summary,
+                     with_observed ? static_cast<void*>(&run) : &run.summary};
     if (data) {
         output.data_file_path = data->path().c_str();
     } else if (o.data == "-") {
@@ -137,12 +140,8 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
         data->commit();
     }
     if (chart && with_observed) {
-        const SimulationSettingsRecord settings = SimulationSettings;
-        const ComparedRun lines = run_scenario(NamedScenario{"run", scenario});
-        SimulationSettings = settings;
-        run_simulation(mode, RunOutput{});  // the chart draws from the run's table
         write_observed_chart(*chart, format, width, height,
-                             observed_marks(observed, lines.lines, settings.time_step));
+                             observed_marks(observed, run.lines, SimulationSettings.time_step));
     } else if (chart) {
         write_chart_file(*chart, format, width, height);
     }
@@ -152,10 +151,10 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     }
     // Nothing asked for: the summary is what a person wants to see.
     if (o.summary || (o.data.empty() && o.chart.empty() && o.save_scenario.empty() && !o.json)) {
-        std::fputs(summary_table(summary, mode).c_str(), stdout);
+        std::fputs(summary_table(run.summary, mode).c_str(), stdout);
     }
     if (o.json) {
-        std::fputs(summary_json(summary, mode).c_str(), stdout);
+        std::fputs(summary_json(run.summary, mode).c_str(), stdout);
     }
     check_standard_output();
 }

@@ -1,6 +1,7 @@
 #include "engine/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,4 +95,11 @@ std::string shortest_text(double value)
     char text[32];
     format_shortest(text, sizeof text, value);
     return text;
+}
+
+bool read_finite(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value);
 }

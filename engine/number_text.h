@@ -8,3 +8,8 @@
 // printf shows them. capacity counts the NUL; 32 is always enough.
 void format_shortest(char* text, int capacity, double value);
 std::string shortest_text(double value);
+
+// The whole text read as a finite double (the forms strtod reads); false
+// for an empty text, one with anything after the number, or an infinity or
+// NaN.
+bool read_finite(const std::string& text, double& value);

@@ -14,6 +14,7 @@
 #include <boost/random/sobol.hpp>
 
 #include "engine/number_text.h"
+#include "engine/run_summary_text.h"
 #include "engine/run_summary.h"
 #include "engine/simulation_run.h"
 #include "scenario/settings_table.h"
@@ -96,11 +97,6 @@ BandFigures figures_of_sorted(const std::vector<double>& sorted)
     return figures;
 }
 
-std::string number_text(double value)
-{
-    return shortest_text(value);
-}
-
 // The base scenario with the ranged settings at the given values.
 Scenario member_scenario(const BandRequest& request, const std::vector<double>& values,
                          const std::string& which)
@@ -108,7 +104,7 @@ Scenario member_scenario(const BandRequest& request, const std::vector<double>& 
     Scenario scenario = request.base;
     for (std::size_t j = 0; j < request.ranges.size(); ++j) {
         scenario.texts[request.ranges[j].key] =
-            ScenarioText{number_text(values[j]), request.ranges[j].origin + which};
+            ScenarioText{shortest_text(values[j]), request.ranges[j].origin + which};
     }
     return scenario;
 }
@@ -200,9 +196,7 @@ void add_band_range(BandRequest& request, const std::string& text, const std::st
                                  text.substr(colon + 1)};
     double values[2];
     for (int k = 0; k < 2; ++k) {
-        char* end = nullptr;
-        values[k] = std::strtod(ends[k].c_str(), &end);
-        if (ends[k].empty() || *end != '\0' || !std::isfinite(values[k])) {
+        if (!read_finite(ends[k], values[k])) {
             throw ScenarioError(origin + ": \"" + ends[k] + "\" is not a finite number");
         }
     }
@@ -544,8 +538,8 @@ std::string band_ranges_text(const BandRequest& request)
 {
     std::string text;
     for (const BandRange& range : request.ranges) {
-        text += (text.empty() ? "" : ", ") + range.key + " " + number_text(range.low) + " to " +
-                number_text(range.high);
+        text += (text.empty() ? "" : ", ") + range.key + " " + shortest_text(range.low) + " to " +
+                shortest_text(range.high);
     }
     return text;
 }
@@ -561,10 +555,10 @@ std::string band_csv(const Band& band)
     csv += "\n";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
         const BandLine& line = band.lines[j];
-        csv += std::to_string(j) + "," + number_text(line.t);
+        csv += std::to_string(j) + "," + shortest_text(line.t);
         for (const BandFigures& figures : line.compartments) {
             for (const double v : figures) {
-                csv += "," + number_text(v);
+                csv += "," + shortest_text(v);
             }
         }
         csv += "\n";
@@ -574,17 +568,13 @@ std::string band_csv(const Band& band)
 
 namespace {
 
-std::string json_number(double v)
-{
-    return std::isfinite(v) ? number_text(v) : "null";
-}
 
 std::string json_figures(const BandFigures& figures)
 {
     std::string json = "{";
     for (int k = 0; k < BAND_FIGURES; ++k) {
         json += std::string(k > 0 ? ", " : "") + "\"" + BAND_FIGURE_NAMES[k] +
-                "\": " + json_number(figures[static_cast<std::size_t>(k)]);
+                "\": " + figure_text(figures[static_cast<std::size_t>(k)], true);
     }
     return json + "}";
 }
@@ -600,7 +590,7 @@ std::string band_json(const Band& band, int compartment)
     for (std::size_t j = 0; j < band.request.ranges.size(); ++j) {
         const BandRange& range = band.request.ranges[j];
         json += std::string(j > 0 ? ", " : "") + "{\"key\": " + json_string(range.key) +
-                ", \"low\": " + json_number(range.low) + ", \"high\": " + json_number(range.high) +
+                ", \"low\": " + figure_text(range.low, true) + ", \"high\": " + figure_text(range.high, true) +
                 "}";
     }
     json += "],\n  \"summary\": {";
@@ -610,22 +600,22 @@ std::string band_json(const Band& band, int compartment)
     }
     const RunSummary& central = band.central.summary;
     json += "\n  },\n  \"central\": {\"peak_infectious\": " +
-            json_number(central.peak_infectious) +
-            ", \"peak_day\": " + json_number(central.peak_day) +
-            ", \"attack_rate\": " + json_number(attack_rate(central)) +
-            ", \"days_under_reduction\": " + json_number(days_under_reduction(central)) +
+            figure_text(central.peak_infectious, true) +
+            ", \"peak_day\": " + figure_text(central.peak_day, true) +
+            ", \"attack_rate\": " + figure_text(attack_rate(central), true) +
+            ", \"days_under_reduction\": " + figure_text(days_under_reduction(central), true) +
             "},\n  \"compartment\": \"" + COMPARTMENT_LETTERS[c] + "\",\n  \"lines\": [";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
         const BandFigures& figures = band.lines[j].compartments[c];
-        json += std::string(j > 0 ? "," : "") + "\n    {\"t\": " + json_number(band.lines[j].t);
+        json += std::string(j > 0 ? "," : "") + "\n    {\"t\": " + figure_text(band.lines[j].t, true);
         for (int k = 0; k < BAND_FIGURES; ++k) {
             json += std::string(", \"") + BAND_FIGURE_NAMES[k] +
-                    "\": " + json_number(figures[static_cast<std::size_t>(k)]);
+                    "\": " + figure_text(figures[static_cast<std::size_t>(k)], true);
         }
         json += ", \"central\": " +
-                json_number(j < band.central.lines.size()
+                figure_text(j < band.central.lines.size()
                                 ? state_value(band.central.lines[j], c)
-                                : NAN) +
+                                : NAN, true) +
                 "}";
     }
     return json + "\n  ]\n}\n";

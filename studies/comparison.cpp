@@ -8,14 +8,15 @@
 #include "engine/run_summary_text.h"
 #include "engine/simulation_run.h"
 
-namespace {
-
-void keep_line(void* context, int index, double t, int on_flag, const double state[MAX_EQUATIONS])
+void keep_run_line(void* context, int index, double t, int on_flag,
+                   const double state[MAX_EQUATIONS])
 {
     auto* run = static_cast<ComparedRun*>(context);
     add_to_run_summary(&run->summary, index, t, on_flag, state);
     run->lines.push_back(values_to_state(state));
 }
+
+namespace {
 
 std::string csv_text(const std::string& text)
 {
@@ -118,7 +119,7 @@ ComparedRun run_scenario(const NamedScenario& named)
     }
     run.summary = start_run_summary(SimulationSettings.time_step);
     run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
-    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_line, &run});
+    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_run_line, &run});
     return run;
 }
 

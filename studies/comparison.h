@@ -42,6 +42,11 @@ struct Comparison {
     ComparedRun baseline;
 };
 
+// The observer that gathers a run's summary and every line into the
+// ComparedRun given as context (its summary started).
+void keep_run_line(void* context, int index, double t, int on_flag,
+                   const double state[MAX_EQUATIONS]);
+
 // One scenario as `run` runs it: typed into the dialogs, then calculated,
 // every line kept. Throws ScenarioError (with the name) when it is refused.
 ComparedRun run_scenario(const NamedScenario& named);

@@ -10,6 +10,7 @@
 #include <dlib/optimization/optimization_line_search.h>
 
 #include "engine/number_text.h"
+#include "engine/run_summary_text.h"
 #include "engine/run_summary.h"
 #include "engine/simulation_run.h"
 #include "scenario/settings_table.h"
@@ -75,15 +76,9 @@ void add_fit_parameters(FitRequest& request, const std::string& text, const std:
         if (equals != std::string::npos) {
             const std::string bounds = item.substr(equals + 1);
             const std::string::size_type colon = bounds.find(':');
-            char* low_end = nullptr;
-            char* high_end = nullptr;
-            const std::string low = bounds.substr(0, colon);
-            const std::string high = colon == std::string::npos ? "" : bounds.substr(colon + 1);
-            parameter.low = std::strtod(low.c_str(), &low_end);
-            parameter.high = std::strtod(high.c_str(), &high_end);
-            if (colon == std::string::npos || low.empty() || high.empty() || *low_end != '\0' ||
-                *high_end != '\0' || !std::isfinite(parameter.low) ||
-                !std::isfinite(parameter.high)) {
+            if (colon == std::string::npos ||
+                !read_finite(bounds.substr(0, colon), parameter.low) ||
+                !read_finite(bounds.substr(colon + 1), parameter.high)) {
                 throw ScenarioError(origin + ": expected KEY or KEY=LOW:HIGH, not \"" + item + "\"");
             }
         }
@@ -388,14 +383,6 @@ FitResult run_fit(const FitRequest& request)
     return run.result();
 }
 
-namespace {
-
-std::string json_number(double v)
-{
-    return std::isfinite(v) ? shortest_text(v) : "null";
-}
-
-}  // namespace
 
 std::string fit_json(const FitRequest& request, const FitResult& result)
 {
@@ -403,15 +390,15 @@ std::string fit_json(const FitRequest& request, const FitResult& result)
                        ",\n  \"kind\": \"" +
                        (request.observed.kind == ObservedKind::prevalence ? "prevalence"
                                                                            : "incidence") +
-                       "\",\n  \"sse\": " + json_number(result.sse) +
-                       ",\n  \"rmse\": " + json_number(result.rmse) +
+                       "\",\n  \"sse\": " + figure_text(result.sse, true) +
+                       ",\n  \"rmse\": " + figure_text(result.rmse, true) +
                        ",\n  \"runs\": " + std::to_string(result.runs) + ",\n  \"fitted\": [";
     for (std::size_t j = 0; j < request.parameters.size(); ++j) {
         const FitInterval& i = result.intervals[j];
         json += std::string(j > 0 ? "," : "") + "\n    {\"key\": " +
                 json_string(request.parameters[j].key) +
-                ", \"value\": " + json_number(result.values[j]) +
-                ", \"low\": " + json_number(i.low) + ", \"high\": " + json_number(i.high) +
+                ", \"value\": " + figure_text(result.values[j], true) +
+                ", \"low\": " + figure_text(i.low, true) + ", \"high\": " + figure_text(i.high, true) +
                 ", \"low_at_bound\": " + (i.low_at_bound ? "true" : "false") +
                 ", \"high_at_bound\": " + (i.high_at_bound ? "true" : "false") + "}";
     }

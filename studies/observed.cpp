@@ -29,12 +29,8 @@ std::string lower(std::string text)
 // spaces inside.
 bool read_number(const std::string& text, double& value)
 {
-    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
-        return false;
-    }
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return *end == '\0' && std::isfinite(value);
+    return text.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+           read_finite(text, value);
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.

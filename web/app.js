@@ -557,18 +557,43 @@ const Valdoric = (() => {
     draw();
   }
 
+  // A study's panel beside the chart in place of the run's summary, or the
+  // summary back (when there is a run); its menu item says which way it goes.
+  function showStudyPanel(panelId, toggleId, label, on) {
+    document.getElementById(panelId).hidden = !on;
+    document.getElementById("run-summary").hidden = on;
+    const summary = document.getElementById("summary");
+    summary.classList.toggle("comparing", on);
+    summary.hidden = on ? false : api.mode() < 0;
+    document.getElementById(toggleId).textContent = on ? "Back to the run" : label;
+  }
+
+  // Calls advance() in slices of about 12 ms with the page answering in
+  // between, until it says it is done; a newer request (isCurrent() false)
+  // drops the rest.
+  function inSlices(isCurrent, advance, onProgress, onDone) {
+    const step = () => {
+      if (!isCurrent()) return;
+      const until = performance.now() + 12;
+      let done = 0;
+      while (!done && performance.now() < until) done = advance();
+      if (done) {
+        onDone();
+        return;
+      }
+      onProgress();
+      setTimeout(step, 0);
+    };
+    step();
+  }
+
   function setComparing(on) {
     if (on && banding) setBanding(false);
     comparing = on;
-    document.getElementById("comparison").hidden = !on;
-    document.getElementById("run-summary").hidden = on;
-    document.getElementById("summary").classList.toggle("comparing", on);
-    document.getElementById("compare-toggle").textContent = on ? "Back to the run" : "Show comparison";
+    showStudyPanel("comparison", "compare-toggle", "Show comparison", on);
     if (on) {
-      document.getElementById("summary").hidden = false;
       updateComparison();
     } else {
-      document.getElementById("summary").hidden = api.mode() < 0;
       draw();
     }
   }
@@ -726,24 +751,16 @@ const Valdoric = (() => {
       return;
     }
     message.textContent = "";
-    const step = () => {
-      if (generation !== bandGeneration) return;
-      const until = performance.now() + 12;
-      let done = 0;
-      while (!done && performance.now() < until) done = api.bandAdvance(8);
-      if (!done) {
-        progress.textContent = `Computing: ${Math.floor(api.bandProgress() * 100)}%`;
-        setTimeout(step, 0);
-        return;
-      }
-      progress.textContent = "";
-      bandJson = api.bandJson(Number(document.getElementById("band-compartment").value));
-      showBandSummary();
-      draw();
-      document.body.dataset.bandMs = String(Math.round(performance.now() - started));
-      document.body.dataset.bandDone = String(generation);
-    };
-    step();
+    inSlices(() => generation === bandGeneration, () => api.bandAdvance(8),
+      () => { progress.textContent = `Computing: ${Math.floor(api.bandProgress() * 100)}%`; },
+      () => {
+        progress.textContent = "";
+        bandJson = api.bandJson(Number(document.getElementById("band-compartment").value));
+        showBandSummary();
+        draw();
+        document.body.dataset.bandMs = String(Math.round(performance.now() - started));
+        document.body.dataset.bandDone = String(generation);
+      });
   }
 
   function showBandSummary() {
@@ -768,7 +785,7 @@ const Valdoric = (() => {
     }
     const peak = figures.summary.peak_infectious;
     document.getElementById("chart").setAttribute("aria-label",
-      `Band of ${"SEIR"[figures.compartment === undefined ? 2 : "SEIR".indexOf(figures.compartment)]} over ` +
+      `Band of ${figures.compartment} over ` +
       `${figures.members} runs with ranges of ${figures.ranges.map((r) => r.key).join(", ")}: ` +
       `peak I from ${number(peak.p5, 2)} to ${number(peak.p95, 2)} per 100K for the middle 90% of runs`);
   }
@@ -776,19 +793,14 @@ const Valdoric = (() => {
   function setBanding(on) {
     if (on && comparing) setComparing(false);
     banding = on;
-    document.getElementById("ranges").hidden = !on;
-    document.getElementById("run-summary").hidden = on;
-    document.getElementById("summary").classList.toggle("comparing", on);
-    document.getElementById("ranges-toggle").textContent = on ? "Back to the run" : "Ranges (band)…";
+    showStudyPanel("ranges", "ranges-toggle", "Ranges (band)…", on);
     if (on) {
-      document.getElementById("summary").hidden = false;
       if (!ranges.length) addRange("r0");
       else scheduleBand();
       renderRanges();
     } else {
       bandGeneration++;
       clearTimeout(bandTimer);
-      document.getElementById("summary").hidden = api.mode() < 0;
       if (api.mode() >= 0) showSummary();
       draw();
     }
@@ -917,23 +929,15 @@ const Valdoric = (() => {
     message.textContent = refusal;
     if (refusal) return;
     draw();
-    const step = () => {
-      if (generation !== fitGeneration) return;
-      const until = performance.now() + 12;
-      let done = 0;
-      while (!done && performance.now() < until) done = api.fitAdvance();
-      if (!done) {
-        progress.textContent = `Fitting: ${Math.floor(api.fitProgress() * 100)}%`;
-        setTimeout(step, 0);
-        return;
-      }
-      progress.textContent = "";
-      fitJson = api.fitJson();
-      showFit(JSON.parse(fitJson));
-      apply.disabled = false;
-      document.body.dataset.fitDone = String(generation);
-    };
-    step();
+    inSlices(() => generation === fitGeneration, () => api.fitAdvance(),
+      () => { progress.textContent = `Fitting: ${Math.floor(api.fitProgress() * 100)}%`; },
+      () => {
+        progress.textContent = "";
+        fitJson = api.fitJson();
+        showFit(JSON.parse(fitJson));
+        apply.disabled = false;
+        document.body.dataset.fitDone = String(generation);
+      });
   }
 
   function showFit(fit) {

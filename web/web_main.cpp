@@ -29,7 +29,9 @@ namespace {
 const DialogLogic* const DIALOGS[] = {&main_parameters_dialog, &one_time_dialog,
                                       &intermittent_dialog, &axis_scale_dialog};
 
-RunSummary last_summary{};
+// The last calculation's summary and every line (for the observations'
+// markers).
+ComparedRun last_run;
 std::string text_result;
 std::vector<TypedEntry> entries;
 EntryVerdict last_verdict{true, 0, ""};
@@ -55,23 +57,12 @@ std::unique_ptr<FitRun> fit_run;
 FitRequest fit_request;
 FitResult fit_result;
 
-// The markers for the run in ResultTable's settings: the run made again
-// with every line kept (the table lacks the final one).
+// The markers over the last calculation.
 void update_marks()
 {
-    if (!observed_open || SimulationSettings.intervention_mode < MODE_NONE) {
-        return;
+    if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {
+        marks = observed_marks(observed, last_run.lines, SimulationSettings.time_step);
     }
-    const SimulationSettingsRecord settings = SimulationSettings;
-    std::vector<SeirState> lines;
-    RunOutput output{nullptr, nullptr,
-                     [](void* context, int, double, int, const double state[MAX_EQUATIONS]) {
-                         static_cast<std::vector<SeirState>*>(context)->push_back(
-                             values_to_state(state));
-                     },
-                     &lines};
-    run_simulation(settings.intervention_mode, output);
-    marks = observed_marks(observed, lines, settings.time_step);
 }
 
 const DialogLogic* dialog_logic(int dialog)
@@ -122,9 +113,9 @@ EMSCRIPTEN_KEEPALIVE int web_mode()
 EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
 {
     SimulationSettings.intervention_mode = mode;
-    last_summary = start_run_summary(SimulationSettings.time_step);
-    const int result =
-        run_simulation(mode, RunOutput{nullptr, nullptr, add_to_run_summary, &last_summary});
+    last_run.lines.clear();
+    last_run.summary = start_run_summary(SimulationSettings.time_step);
+    const int result = run_simulation(mode, RunOutput{nullptr, nullptr, keep_run_line, &last_run});
     update_marks();
     return result;
 }
@@ -143,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE int web_write_data_file()
 
 EMSCRIPTEN_KEEPALIVE const char* web_summary_json()
 {
-    text_result = summary_json(last_summary, SimulationSettings.intervention_mode);
+    text_result = summary_json(last_run.summary, SimulationSettings.intervention_mode);
     return text_result.c_str();
 }
 
