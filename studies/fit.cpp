@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 
 #include <dlib/optimization/optimization_bobyqa.h>
 #include <dlib/optimization/optimization_line_search.h>
