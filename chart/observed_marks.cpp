@@ -1,7 +1,5 @@
 #include "chart/observed_marks.h"
 
-#include <cstdio>
-
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
 #include "chart/study_chart.h"
