@@ -235,6 +235,10 @@ void check_outputs(const CLI::App& command, const std::vector<NamedOutput>& outp
     }
     for (std::size_t a = 0; a < outputs.size(); ++a) {
         for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+            if (outputs[a].path == "-" && outputs[b].path == "-") {
+                refuse(std::string(outputs[a].option) + " - and " + outputs[b].option +
+                       " - would both write to standard output: write one of them to a file");
+            }
             if (!outputs[a].path.empty() && outputs[a].path != "-" &&
                 resolved_output_path(outputs[a].path) == resolved_output_path(outputs[b].path)) {
                 refuse(std::string(outputs[a].option) + " and " + outputs[b].option +
@@ -268,7 +272,16 @@ void build_band_request(const CLI::App& command, const ScenarioOptions& scenario
         add_band_range(request, range, "--range " + range);
     }
     request.design = command.count("--samples") > 0 ? BandDesign::sobol : BandDesign::grid;
-    request.count = request.design == BandDesign::sobol ? o.samples : o.points;
+    const bool sobol = request.design == BandDesign::sobol;
+    long long count = 0;
+    if (!parse_whole_number(sobol ? o.samples : o.points, 0, static_cast<long long>(MAX_BAND_MEMBERS),
+                            count)) {
+        throw CliError(EXIT_USAGE, std::string(sobol ? "--samples " : "--points ") +
+                                       shown_text(sobol ? o.samples : o.points) +
+                                       ": expects a whole number from " + (sobol ? "1" : "2") +
+                                       " to " + std::to_string(MAX_BAND_MEMBERS));
+    }
+    request.count = static_cast<unsigned long long>(count);
     request.threads = o.threads > 0 ? o.threads : default_thread_count();
     band_member_count(request);  // refuses a band too large
 }

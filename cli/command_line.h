@@ -43,7 +43,7 @@ struct CompareOptions {
 
 struct BandOptions {
     std::vector<std::string> ranges;
-    unsigned long long points = 5, samples = 0;
+    std::string points = "5", samples;  // whole numbers, read when the band is built
     std::string compartment = "I", chart, size = "800x600", csv;
     int threads = 0;
     bool summary = false;

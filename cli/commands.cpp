@@ -60,26 +60,39 @@ void write_observed_chart(OutputFile& chart, ChartFormat format, int width, int 
 
 using TextMaker = std::function<std::string()>;
 
-// What a study writes once it is computed: its chart, its CSV table (to a
-// file or standard output), its table for people (also when nothing else is
-// asked for) and its JSON. The outputs' files are made before any is
-// written, so that one that cannot be made leaves nothing behind.
-template <typename Options>
-void write_study_outputs(const Options& o, const char* table_name, const PictureDrawer& draw,
-                         const TextMaker& csv_text, const TextMaker& table, const TextMaker& json)
-{
+// The files of a study's outputs: its chart and its CSV table (to a file or
+// standard output). They are made before anything is computed, so that one
+// that cannot be made stops the study before its work, with nothing left
+// behind.
+struct StudyFiles {
     ChartFormat format = ChartFormat::png;
-    chart_format_of(o.chart, format);
     int width = 0, height = 0;
-    parse_size(o.size, width, height);
     std::unique_ptr<OutputFile> chart, csv;
-    if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
-    if (!o.csv.empty() && o.csv != "-") csv = std::make_unique<OutputFile>(table_name, o.csv);
-    if (chart) {
-        write_picture_file(*chart, format, width, height, draw);
+};
+
+template <typename Options>
+StudyFiles make_study_files(const Options& o, const char* table_name)
+{
+    StudyFiles files;
+    chart_format_of(o.chart, files.format);
+    parse_size(o.size, files.width, files.height);
+    if (!o.chart.empty()) files.chart = std::make_unique<OutputFile>("chart", o.chart);
+    if (!o.csv.empty() && o.csv != "-") files.csv = std::make_unique<OutputFile>(table_name, o.csv);
+    return files;
+}
+
+// What a study writes once it is computed: its chart, its CSV table, its
+// table for people (also when nothing else is asked for) and its JSON.
+template <typename Options>
+void write_study_outputs(const Options& o, StudyFiles& files, const char* table_name,
+                         const PictureDrawer& draw, const TextMaker& csv_text,
+                         const TextMaker& table, const TextMaker& json)
+{
+    if (files.chart) {
+        write_picture_file(*files.chart, files.format, files.width, files.height, draw);
     }
-    if (csv) {
-        write_text_file(*csv, table_name, csv_text());
+    if (files.csv) {
+        write_text_file(*files.csv, table_name, csv_text());
     } else if (o.csv == "-") {
         std::fputs(csv_text().c_str(), stdout);
     }
@@ -89,6 +102,22 @@ void write_study_outputs(const Options& o, const char* table_name, const Picture
     if (o.json) {
         std::fputs(json().c_str(), stdout);
     }
+}
+
+// The span and step of a scenario's runs (for reading observations before
+// the study runs), the settings left as they were.
+void scenario_span(const Scenario& scenario, double& span, double& time_step)
+{
+    const SimulationSettingsRecord before = SimulationSettings;
+    try {
+        apply_scenario(scenario);
+    } catch (...) {
+        SimulationSettings = before;
+        throw;
+    }
+    span = SimulationSettings.step_count * SimulationSettings.time_step;
+    time_step = SimulationSettings.time_step;
+    SimulationSettings = before;
 }
 
 }  // namespace
@@ -113,14 +142,20 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
 
     // Every output's file is made before anything is computed, so that one
     // that cannot be written stops the run with nothing written.
+    const InterventionMode mode = scenario.mode;
+    // Made before anything is written: a scenario that could not be read
+    // back is refused with nothing written.
+    const std::string scenario_text =
+        o.save_scenario.empty()
+            ? ""
+            : write_scenario(SimulationSettings, mode, scenario.name, scenario.description);
     std::unique_ptr<OutputFile> data, chart, saved;
     if (!o.data.empty() && o.data != "-") data = std::make_unique<OutputFile>("data file", o.data);
     if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
-    if (!o.save_scenario.empty()) {
+    if (!o.save_scenario.empty() && o.save_scenario != "-") {
         saved = std::make_unique<OutputFile>("scenario file", o.save_scenario);
     }
 
-    const InterventionMode mode = scenario.mode;
     // The summary, and with observations every line for their markers.
     ComparedRun run;
     run.summary = start_run_summary(SimulationSettings.time_step);
@@ -146,8 +181,9 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
         write_chart_file(*chart, format, width, height);
     }
     if (saved) {
-        write_text_file(*saved, "scenario file",
-                        write_scenario(SimulationSettings, mode, scenario.name, scenario.description));
+        write_text_file(*saved, "scenario file", scenario_text);
+    } else if (o.save_scenario == "-") {
+        std::fputs(scenario_text.c_str(), stdout);
     }
     // Nothing asked for: the summary is what a person wants to see.
     if (o.summary || (o.data.empty() && o.chart.empty() && o.save_scenario.empty() && !o.json)) {
@@ -290,7 +326,7 @@ std::string scenario_name(const Scenario& scenario, const std::string& path)
 std::vector<NamedScenario> named_scenarios(const std::string& path, const CLI::App& command,
                                            const ScenarioOptions& scenario_options)
 {
-    const std::vector<Scenario> scenarios = load_scenario_set_file(path);
+    const std::vector<Scenario> scenarios = load_scenario_set_file(path, "scenario file");
     std::vector<NamedScenario> named;
     for (std::size_t k = 0; k < scenarios.size(); ++k) {
         std::string name = scenario_name(scenarios[k], path);
@@ -333,22 +369,27 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
         request.baseline = BaselineKind::without_intervention;
     } else if (command.count("--baseline-scenario") > 0) {
         request.baseline = BaselineKind::scenario;
-        const Scenario base = load_scenario_file(o.baseline_scenario);
+        const Scenario base = load_scenario_file(o.baseline_scenario, "--baseline-scenario");
         request.baseline_scenario = NamedScenario{scenario_name(base, o.baseline_scenario),
                                                   type_options_over(base, command, scenario_options)};
     }
+    ObservedData observed;
+    const bool with_observed = command.count("--observed") > 0 && !request.scenarios.empty();
+    if (with_observed) {
+        double span = 0.0, time_step = 0.0;
+        scenario_span(request.scenarios.front().scenario, span, time_step);
+        observed = load_observed(command, o.observed, span, time_step);
+    }
+    StudyFiles files = make_study_files(o, "comparison table");
     const Comparison comparison = run_comparison(request);
 
     ComparisonPicture picture = comparison_picture(comparison, compartment);
-    if (command.count("--observed") > 0) {
+    if (with_observed) {
         const ComparedRun& first = comparison.runs.front();
-        const double span = first.settings.step_count * first.settings.time_step;
-        picture.observed = observed_marks(
-            load_observed(command, o.observed, span, first.settings.time_step), first.lines,
-            first.settings.time_step);
+        picture.observed = observed_marks(observed, first.lines, first.settings.time_step);
     }
     write_study_outputs(
-        o, "comparison table",
+        o, files, "comparison table",
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
             draw_comparison_chart(surface, picture, left, top, right, bottom);
         },
@@ -380,6 +421,15 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
     build_band_request(command, scenario_options, o, request);
     request.stop_requested = stop_signal_arrived;
     const unsigned long long members = band_member_count(request);
+    // What would stop the outputs is found before the band's work.
+    ObservedData observed;
+    const bool with_observed = command.count("--observed") > 0;
+    if (with_observed) {
+        double span = 0.0, time_step = 0.0;
+        scenario_span(request.base, span, time_step);
+        observed = load_observed(command, o.observed, span, time_step);
+    }
+    StudyFiles files = make_study_files(o, "band table");
 
     // A large band takes minutes: a signal stops it between lines.
     set_stop_cooperative(true);
@@ -398,15 +448,11 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
     const Band band = run.band();
 
     BandPicture picture = band_picture(band, compartment);
-    if (command.count("--observed") > 0) {
-        const SimulationSettingsRecord& central = band.central.settings;
-        picture.observed = observed_marks(
-            load_observed(command, o.observed, central.step_count * central.time_step,
-                          central.time_step),
-            band.central.lines, central.time_step);
+    if (with_observed) {
+        picture.observed = observed_marks(observed, band.central.lines, band.central.settings.time_step);
     }
     write_study_outputs(
-        o, "band table",
+        o, files, "band table",
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
             draw_band_chart(surface, picture, left, top, right, bottom);
         },

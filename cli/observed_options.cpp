@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "cli/cli_error.h"
+#include "engine/number_text.h"
 
 void add_observed_options(CLI::App& command, ObservedFileOptions& options, bool required)
 {
@@ -44,8 +46,8 @@ ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o
     if (!observed_kind_of(o.kind, options.kind)) {
         refuse("--kind " + o.kind + ": expects prevalence or incidence");
     }
-    if (command.count("--population") > 0 && !(o.population >= 1)) {
-        refuse("--population: the population must be at least 1");
+    if (command.count("--population") > 0 && !(o.population >= 1 && std::isfinite(o.population))) {
+        refuse("--population " + shortest_text(o.population) + ": the population must be a finite number of at least 1");
     }
     options.population = o.population;
     options.day0 = o.day0;

@@ -54,7 +54,7 @@ void add_option_value(Scenario& scenario, const std::string& option, const std::
     }
 }
 
-std::string read_stream(std::FILE* file, const std::string& path)
+std::string read_stream(std::FILE* file, const std::string& path, const std::string& option)
 {
     std::string text;
     char buffer[65536];
@@ -65,7 +65,7 @@ std::string read_stream(std::FILE* file, const std::string& path)
         }
     }
     if (std::ferror(file)) {
-        refuse("--scenario " + path + ": cannot be read: " + std::strerror(errno));
+        refuse(option + " " + path + ": cannot be read: " + std::strerror(errno));
     }
     return text;
 }
@@ -96,22 +96,22 @@ namespace {
 
 // The text of a scenario file, - for standard input; a folder or a file
 // that cannot be read is refused.
-std::string scenario_file_text(const std::string& path)
+std::string scenario_file_text(const std::string& path, const std::string& option)
 {
     if (path == "-") {
-        return read_stream(stdin, path);
+        return read_stream(stdin, path, option);
     }
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        refuse("--scenario " + path + ": is a folder, not a scenario file");
+        refuse(option + " " + path + ": is a folder, not a scenario file");
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        refuse("--scenario " + path + ": cannot be read: " + std::strerror(errno));
+        refuse(option + " " + path + ": cannot be read: " + std::strerror(errno));
     }
     std::string text;
     try {
-        text = read_stream(file, path);
+        text = read_stream(file, path, option);
     } catch (...) {
         std::fclose(file);
         throw;
@@ -127,14 +127,14 @@ std::string source_name(const std::string& path)
 
 }  // namespace
 
-Scenario load_scenario_file(const std::string& path)
+Scenario load_scenario_file(const std::string& path, const std::string& option)
 {
-    return read_scenario(scenario_file_text(path), source_name(path));
+    return read_scenario(scenario_file_text(path, option), source_name(path));
 }
 
-std::vector<Scenario> load_scenario_set_file(const std::string& path)
+std::vector<Scenario> load_scenario_set_file(const std::string& path, const std::string& option)
 {
-    return read_scenario_set(scenario_file_text(path), source_name(path));
+    return read_scenario_set(scenario_file_text(path, option), source_name(path));
 }
 
 Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
@@ -143,7 +143,7 @@ Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
     Scenario scenario;
     if (command.get_option_no_throw("--scenario") != nullptr && command.count("--scenario") > 0) {
         scenario = file_text != nullptr ? read_scenario(*file_text, options.file)
-                                        : load_scenario_file(options.file);
+                                        : load_scenario_file(options.file, "--scenario");
     }
     return type_options_over(scenario, command, options);
 }

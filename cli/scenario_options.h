@@ -33,13 +33,14 @@ Scenario type_options_over(Scenario scenario, const CLI::App& command,
 Scenario build_scenario(const CLI::App& command, const ScenarioOptions& options,
                         const std::string* file_text = nullptr);
 
-// Reads a scenario file by path, - for standard input. Throws CliError when
-// it is a folder or cannot be read, ScenarioError when it is refused.
-Scenario load_scenario_file(const std::string& path);
+// Reads a scenario file by path, - for standard input; option names it in
+// messages ("--scenario", "scenario file"). Throws CliError when it is a
+// folder or cannot be read, ScenarioError when it is refused.
+Scenario load_scenario_file(const std::string& path, const std::string& option);
 
 // A set of scenarios ([[scenario]] tables), or one scenario file as a set of
 // one; refused as load_scenario_file refuses.
-std::vector<Scenario> load_scenario_set_file(const std::string& path);
+std::vector<Scenario> load_scenario_set_file(const std::string& path, const std::string& option);
 
 // The keys of a scenario file and of --vary, for --help.
 std::string scenario_keys_help();

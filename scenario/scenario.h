@@ -30,6 +30,9 @@ struct Scenario {
     std::string description;
 };
 
+// A text as a message shows it: a long one by its start and its length.
+std::string shown_text(const std::string& text);
+
 // Drops the scenario's intervention (a command-line one replaces a file's).
 void clear_intervention(Scenario& scenario);
 

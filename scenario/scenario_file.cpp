@@ -3,6 +3,7 @@
 #include "scenario/toml.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -25,6 +26,18 @@ bool is_group(const std::string& prefix)
         }
     }
     return false;
+}
+
+// The intervention whose settings lie under prefix ("intermittent"), or
+// MODE_NONE.
+InterventionMode intervention_of_group(const std::string& prefix)
+{
+    for (const SettingRow& row : setting_rows()) {
+        if (starts_with(row.key, prefix + ".") && row.intervention != MODE_NONE) {
+            return row.intervention;
+        }
+    }
+    return MODE_NONE;
 }
 
 // The number of elements an array of tables may have ("one_time": 3).
@@ -82,8 +95,19 @@ private:
             refuse(node, key, find_setting(key) != nullptr ? "must be a number or a text"
                                                            : "unknown setting");
         }
+        choose_intervention_of(key, node);
         for (const auto& [name, value] : table) {
             add(key + "." + std::string(name.str()), value);
+        }
+    }
+
+    // A table of an intervention chooses it even when it is empty: its keys
+    // then keep their defaults.
+    void choose_intervention_of(const std::string& key, const toml::node& node)
+    {
+        const InterventionMode mode = intervention_of_group(key);
+        if (mode != MODE_NONE) {
+            set_intervention(scenario_, mode, origin(node, key));
         }
     }
 
@@ -108,6 +132,7 @@ private:
             if (table == nullptr) {
                 refuse(*array.get(k), element, "must be a table");
             }
+            choose_intervention_of(element, *table);
             for (const auto& [name, value] : *table) {
                 add(element + "." + std::string(name.str()), value);
             }
@@ -195,6 +220,8 @@ Scenario scenario_of_table(const toml::table& table, const std::string& source)
     for (const auto& [name, node] : table) {
         const std::string key(name.str());
         if (key == "format") {
+            // A set's scenarios may each say their format too.
+            check_format(reader, node);
             continue;
         }
         if (key == "name") {
@@ -256,6 +283,38 @@ std::vector<Scenario> read_scenario_set(const std::string& text, const std::stri
 
 namespace {
 
+// The length of the UTF-8 character at text[k], 0 when the bytes there are
+// not one (overlong forms, surrogates and values above U+10FFFF included).
+std::size_t utf8_length(const std::string& text, std::size_t k)
+{
+    const auto byte = [&](std::size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
+    };
+    const unsigned c = byte(k);
+    if (c < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned value = 0, least = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, value = c & 0x1F, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, value = c & 0x0F, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, value = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    for (std::size_t n = 1; n < length; ++n) {
+        if ((byte(k + n) & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (byte(k + n) & 0x3F);
+    }
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    return value < least || value > 0x10FFFF || surrogate ? 0 : length;
+}
+
 // A number as a TOML value that reads back as the same double: the
 // shortest text, with a negative zero kept as a float.
 std::string toml_number(double value)
@@ -266,11 +325,41 @@ std::string toml_number(double value)
     return shortest_text(value);
 }
 
+// A text as a TOML basic string on one line. (A multi-line string would
+// lose a line break at its start when read back.) Bytes that are not UTF-8
+// become U+FFFD, so that the file stays readable.
 std::string toml_text(const std::string& text)
 {
-    std::ostringstream out;
-    out << toml::value<std::string>(text);
-    return out.str();
+    std::string quoted = "\"";
+    for (std::size_t k = 0; k < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        const std::size_t length = utf8_length(text, k);
+        if (length == 0) {
+            quoted += "\xef\xbf\xbd";
+            ++k;
+            continue;
+        }
+        if (length > 1) {
+            quoted.append(text, k, length);
+        } else if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+        k += length;
+    }
+    return quoted + "\"";
 }
 
 // "one_time.2.from" -> group "one_time", element "2", name "from".
@@ -295,6 +384,16 @@ KeyParts parts_of(const std::string& key)
         parts.name = key.substr(second + 1);
     }
     return parts;
+}
+
+// A scenario that could not be read back is not written.
+void check_written_size(const std::string& text)
+{
+    if (text.size() > MAX_SCENARIO_BYTES) {
+        throw ScenarioError("the scenario would take " + std::to_string(text.size()) +
+                            " bytes, more than the " + std::to_string(MAX_SCENARIO_BYTES) +
+                            " a scenario file may have: shorten its name or description");
+    }
 }
 
 }  // namespace
@@ -322,6 +421,7 @@ std::string write_scenario(const SimulationSettingsRecord& settings, Interventio
         }
         text += parts.name + " = " + toml_number(row.stored(settings)) + "\n";
     }
+    check_written_size(text);
     return text;
 }
 
@@ -350,5 +450,6 @@ std::string write_scenario_set(const std::vector<SavedScenario>& scenarios)
             text += line + "\n";
         }
     }
+    check_written_size(text);
     return text;
 }

@@ -308,6 +308,8 @@ struct BandRun::State {
         return stopped;
     }
     std::vector<Member> runs;
+    std::atomic<unsigned long long> block_not_finite[BLOCK_LINES] = {};
+    unsigned long long members_not_finite = 0;
     std::vector<double> block;              // [line][compartment][member]
     std::vector<Ranked> order[MAX_EQUATIONS];  // the members by value at the latest line
     std::vector<BandLine> lines;
@@ -335,8 +337,13 @@ struct BandRun::State {
                 if (line < step_count) {
                     decide_step(mode, p);
                 }
+                bool finite = true;
                 for (int c = 0; c < MAX_EQUATIONS; ++c) {
                     value_at(b, c, m) = p.state[c];
+                    finite = finite && std::isfinite(p.state[c]);
+                }
+                if (!finite) {
+                    block_not_finite[b].fetch_add(1, std::memory_order_relaxed);
                 }
                 add_to_run_summary(&run.summary, line, p.t, p.on_flag, p.state);
                 if (m == 0) {
@@ -390,6 +397,9 @@ struct BandRun::State {
 
     void take_summary()
     {
+        for (const Member& run : runs) {
+            members_not_finite += run.summary.finite ? 0 : 1;
+        }
         std::vector<double> values(members);
         for (int k = 0; k < 4; ++k) {
             for (std::size_t m = 0; m < members; ++m) {
@@ -491,6 +501,10 @@ bool BandRun::advance(int max_lines)
         in_parts(s.request.threads, s.members, [&](unsigned long long first, unsigned long long last) {
             s.advance_members(first, last, count);
         });
+        for (int b = 0; b < count; ++b) {
+            s.lines[static_cast<std::size_t>(s.lines_done + b)].not_finite =
+                s.block_not_finite[b].exchange(0);
+        }
         in_parts(s.request.threads, MAX_EQUATIONS,
                  [&](unsigned long long first, unsigned long long last) {
                      for (unsigned long long c = first; c < last; ++c) {
@@ -523,6 +537,7 @@ Band BandRun::band() const
     band.lines = s.lines;
     band.summary = s.summary;
     band.central = s.central;
+    band.members_not_finite = s.members_not_finite;
     return band;
 }
 
@@ -552,7 +567,7 @@ std::string band_csv(const Band& band)
             csv += std::string(",") + letter + "_" + name;
         }
     }
-    csv += "\n";
+    csv += ",not_finite\n";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
         const BandLine& line = band.lines[j];
         csv += std::to_string(j) + "," + shortest_text(line.t);
@@ -561,7 +576,7 @@ std::string band_csv(const Band& band)
                 csv += "," + shortest_text(v);
             }
         }
-        csv += "\n";
+        csv += "," + std::to_string(line.not_finite) + "\n";
     }
     return csv;
 }
@@ -586,7 +601,8 @@ std::string band_json(const Band& band, int compartment)
     const int c = std::max(0, std::min(3, compartment));
     std::string json = "{\n  \"members\": " + std::to_string(band.members) + ",\n  \"design\": \"" +
                        (band.request.design == BandDesign::grid ? "grid" : "sobol") +
-                       "\",\n  \"ranges\": [";
+                       "\",\n  \"members_not_finite\": " + std::to_string(band.members_not_finite) +
+                       ",\n  \"ranges\": [";
     for (std::size_t j = 0; j < band.request.ranges.size(); ++j) {
         const BandRange& range = band.request.ranges[j];
         json += std::string(j > 0 ? ", " : "") + "{\"key\": " + json_string(range.key) +
@@ -635,10 +651,18 @@ std::string band_table(const Band& band)
                                days_under_reduction(c)};
     for (std::size_t k = 0; k < band.summary.size(); ++k) {
         const BandFigures& f = band.summary[k].second;
+        std::snprintf(line, sizeof line, "%-22s", band.summary[k].first.c_str());
+        table += line;
+        for (const double figure : f) {
+            table += " " + table_number(figure, 10, 6, "", 'g');
+        }
+        table += " " + table_number(k < 4 ? central[k] : NAN, 10, 6, "", 'g') + "\n";
+    }
+    if (band.members_not_finite > 0) {
         std::snprintf(line, sizeof line,
-                      "%-22s %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g %10.6g\n",
-                      band.summary[k].first.c_str(), f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                      k < 4 ? central[k] : NAN);
+                      "not finite: %llu of the %llu runs left the range of numbers (an overflow to\n"
+                      "infinity or an undefined value); the figures count them as they are\n",
+                      band.members_not_finite, band.members);
         table += line;
     }
     return table;

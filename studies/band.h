@@ -77,6 +77,8 @@ double band_quantile(const std::vector<double>& sorted, double p);
 struct BandLine {
     double t;
     BandFigures compartments[MAX_EQUATIONS];
+    // Members with a value at this line that is not a number or infinite.
+    unsigned long long not_finite = 0;
 };
 
 struct Band {
@@ -87,6 +89,8 @@ struct Band {
     // peak_infectious, peak_day, attack_rate, days_under_reduction.
     std::vector<std::pair<std::string, BandFigures>> summary;
     ComparedRun central;
+    // Members whose run left the range of numbers at some line.
+    unsigned long long members_not_finite = 0;
 };
 
 // A band computed in steps, so that a page can draw between them. The
@@ -122,7 +126,8 @@ Band run_band(const BandRequest& request);
 // The ranges as the caption says them: "r0 2 to 3, latent 4 to 6".
 std::string band_ranges_text(const BandRequest& request);
 
-// One row per line: index, t, then the seven figures of S, E, I and R.
+// One row per line: index, t, the seven figures of S, E, I and R, and how
+// many members are not finite at that line.
 std::string band_csv(const Band& band);
 // The request, the summary figures, and the chosen compartment's figures
 // line by line, as one JSON object.

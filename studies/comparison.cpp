@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/number_text.h"
 #include "engine/run_summary_text.h"
@@ -219,6 +220,19 @@ std::string comparison_json(const Comparison& comparison, int compartment)
     return json + "]}\n";
 }
 
+std::string table_number(double value, int width, int precision, const char* suffix, char conversion)
+{
+    char text[64];
+    if (std::isfinite(value)) {
+        const char format[] = {'%', '*', '.', '*', conversion, '%', 's', '\0'};
+        std::snprintf(text, sizeof text, format, width, precision, value, suffix);
+    } else {
+        // No "nan" or "-nan": a figure that is not a number is a dash.
+        std::snprintf(text, sizeof text, "%*s%*s", width, "-", static_cast<int>(std::strlen(suffix)), "");
+    }
+    return text;
+}
+
 std::string comparison_table(const Comparison& comparison)
 {
     // The name column as wide as the longest name, up to 40 characters.
@@ -236,16 +250,19 @@ std::string comparison_table(const Comparison& comparison)
         const std::string name = static_cast<int>(run->name.size()) > width
                                      ? run->name.substr(0, static_cast<std::size_t>(width) - 1) + "~"
                                      : run->name;
-        int length = std::snprintf(line, sizeof line, "%-*s %10.2f %8.2f %9.6f %9.2f", width,
-                                   name.c_str(), run->summary.peak_infectious, run->summary.peak_day,
-                                   attack_rate(run->summary), days_under_reduction(run->summary));
-        if (comparison.has_baseline && length > 0 && length < static_cast<int>(sizeof line)) {
-            const Differences d = differences(*run, comparison.baseline);
-            std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
-                          " %10.2f %9.2f %8.2f%% %8.2f", d.infections_averted, d.peak_lowered,
-                          d.peak_lowered_percent, d.peak_delayed);
-        }
+        std::snprintf(line, sizeof line, "%-*s", width, name.c_str());
         table += line;
+        table += " " + table_number(run->summary.peak_infectious, 10, 2, "") + " " +
+                 table_number(run->summary.peak_day, 8, 2, "") + " " +
+                 table_number(attack_rate(run->summary), 9, 6, "") + " " +
+                 table_number(days_under_reduction(run->summary), 9, 2, "");
+        if (comparison.has_baseline) {
+            const Differences d = differences(*run, comparison.baseline);
+            table += " " + table_number(d.infections_averted, 10, 2, "") + " " +
+                     table_number(d.peak_lowered, 9, 2, "") + " " +
+                     table_number(d.peak_lowered_percent, 8, 2, "%") + " " +
+                     table_number(d.peak_delayed, 8, 2, "");
+        }
         table += run->summary.finite ? "\n" : "  (not finite)\n";
     }
     return table;

@@ -74,6 +74,11 @@ std::string comparison_csv(const Comparison& comparison);
 std::string comparison_json(const Comparison& comparison, int compartment);
 std::string comparison_table(const Comparison& comparison);
 
+// A figure in a table for people: "%W.Pf" (or conversion 'g') with the
+// suffix, or a dash in its place when it is not a number.
+std::string table_number(double value, int width, int precision, const char* suffix = "",
+                         char conversion = 'f');
+
 // A text as a JSON string, quoted and escaped.
 std::string json_string(const std::string& text);
 

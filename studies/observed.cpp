@@ -1,9 +1,11 @@
 #include "studies/observed.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/number_text.h"
+#include "scenario/calendar.h"
 #include "scenario/scenario.h"
 
 namespace {
@@ -31,40 +33,6 @@ bool read_number(const std::string& text, double& value)
 {
     return text.find_first_not_of("0123456789.eE+-") == std::string::npos &&
            read_finite(text, value);
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long days_from_civil(long long y, int m, int d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-// "YYYY-MM-DD", a real date.
-bool read_date(const std::string& text, long long& days)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return false;
-    }
-    for (const int k : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (text[k] < '0' || text[k] > '9') {
-            return false;
-        }
-    }
-    const int y = std::atoi(text.substr(0, 4).c_str());
-    const int m = std::atoi(text.substr(5, 2).c_str());
-    const int d = std::atoi(text.substr(8, 2).c_str());
-    static const int LENGTHS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (m < 1 || m > 12 || d < 1 || d > LENGTHS[m - 1] || (m == 2 && d == 29 && !leap)) {
-        return false;
-    }
-    days = days_from_civil(y, m, d);
-    return true;
 }
 
 }  // namespace
@@ -99,8 +67,8 @@ ObservedData read_observed(const std::string& text, const std::string& source,
     const double scale = options.population > 0 ? MODEL_POPULATION / options.population : 1.0;
     long long day0 = 0;
     const bool day0_given = !options.day0.empty();
-    if (day0_given && !read_date(options.day0, day0)) {
-        refuse(0, "--day0 \"" + options.day0 + "\" is not a date (YYYY-MM-DD)");
+    if (day0_given && !read_iso_date(options.day0, day0)) {
+        refuse(0, "--day0 \"" + shown_text(options.day0) + "\" is not a date (YYYY-MM-DD)");
     }
 
     ObservedData data;
@@ -108,7 +76,9 @@ ObservedData read_observed(const std::string& text, const std::string& source,
     data.source = source;
     bool dated = false, header_read = false, first_date = true;
     int line = 0;
-    std::string::size_type start = 0;
+    // Spreadsheets save UTF-8 with a byte-order mark before the header.
+    const std::string BOM = "\xEF\xBB\xBF";
+    std::string::size_type start = text.compare(0, BOM.size(), BOM) == 0 ? BOM.size() : 0;
     while (start < text.size()) {
         std::string::size_type end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end;
@@ -120,7 +90,7 @@ ObservedData read_observed(const std::string& text, const std::string& source,
         }
         const std::string::size_type comma = row.find(',');
         if (comma == std::string::npos || row.find(',', comma + 1) != std::string::npos) {
-            refuse(line, "expected two fields separated by a comma, not \"" + row + "\"");
+            refuse(line, "expected two fields separated by a comma, not \"" + shown_text(row) + "\"");
         }
         const std::string first = trimmed(row.substr(0, comma));
         const std::string second = trimmed(row.substr(comma + 1));
@@ -128,19 +98,29 @@ ObservedData read_observed(const std::string& text, const std::string& source,
             header_read = true;
             const std::string when = lower(first);
             if ((when != "day" && when != "date") || lower(second) != "count") {
-                refuse(line, "the header must be \"day,count\" or \"date,count\", not \"" + row + "\"");
+                refuse(line, "the header must be \"day,count\" or \"date,count\", not \"" + shown_text(row) + "\"");
             }
             dated = when == "date";
+            if (day0_given && !dated) {
+                refuse(line, "day 0 (--day0) is for rows of dates; these rows are day numbers, "
+                             "counted from the run's start");
+            }
             continue;
         }
         double day = 0.0;
         if (dated) {
             long long days = 0;
-            if (!read_date(first, days)) {
-                refuse(line, "\"" + first + "\" is not a date (YYYY-MM-DD)");
+            if (!read_iso_date(first, days)) {
+                refuse(line, "\"" + shown_text(first) + "\" is not a date (YYYY-MM-DD)");
             }
             if (first_date && !day0_given) {
                 day0 = days;
+                if (options.kind == ObservedKind::incidence) {
+                    refuse(line, "the first date is day 0 when no day 0 is given, and the new "
+                                 "cases of day 0 cannot be compared (they need the day before): "
+                                 "give the day before it as day 0 (--day0 " +
+                                     iso_date(days - 1) + ")");
+                }
             }
             first_date = false;
             if (days < day0) {
@@ -148,11 +128,11 @@ ObservedData read_observed(const std::string& text, const std::string& source,
             }
             day = static_cast<double>(days - day0);
         } else if (!read_number(first, day)) {
-            refuse(line, "the day \"" + first + "\" is not a number");
+            refuse(line, "the day \"" + shown_text(first) + "\" is not a number");
         }
         double count = 0.0;
         if (!read_number(second, count)) {
-            refuse(line, "the count \"" + second + "\" is not a number");
+            refuse(line, "the count \"" + shown_text(second) + "\" is not a number");
         }
         if (count < 0) {
             refuse(line, "the count " + second + " is negative");

@@ -166,7 +166,13 @@ TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
         {"--range R0=2:3", "no setting has the key \"R0\""},
         {"--range name=2:3", "no setting has the key \"name\""},
         {"--range r0=2:3 --points 1", "--points must be at least 2"},
-        {"--range r0=2:3 --samples 1000001", "--samples must be from 1 to 1000000"},
+        {"--range r0=2:3 --samples 1000001", "--samples 1000001: expects a whole number from 1 to 1000000"},
+        {"--range r0=2:3 --points -1", "--points -1: expects a whole number from 2 to 1000000"},
+        {"--range r0=2:3 --samples 0", "--samples must be from 1 to 1000000, not 0"},
+        // The outputs and the observations are checked before any member is
+        // made (a refused member would otherwise be found first).
+        {"--range latent=0:4 --observed missing.csv", "--observed missing.csv: cannot be read"},
+        {"--range latent=0:4 --chart missing/band.png", "cannot write the chart missing/band.png"},
         {"--range r0=2:3 --points 3 --samples 5", "excludes"},
         {"--range r0=2:3 --compartment X", "expects S, E, I or R"},
         {"--range latent=0:4", "--range latent=0:4 \"0\": a period must not be zero"},

@@ -91,7 +91,8 @@ TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
         const char* message;
     } cases[] = {
         {"compare" + nine, "at most 8 scenarios, not 9"},
-        {"compare none.toml missing.toml", "missing.toml: cannot be read"},
+        {"compare none.toml missing.toml", "valdoric-cli: scenario file missing.toml: cannot be read"},
+        {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read"},
         {"compare none.toml refused.toml", "refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0)"},
         {"compare none.toml --compartment X", "--compartment X: expects S, E, I or R"},
         {"compare none.toml --baseline --baseline-scenario cut.toml", "excludes"},

@@ -99,7 +99,8 @@ TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
         {"--observed missing.csv --fit r0", "--observed missing.csv: cannot be read"},
         {"--observed . --fit r0", "is a folder"},
         {"--observed cases.csv --fit r0 --kind weekly", "--kind weekly: expects prevalence or incidence"},
-        {"--observed cases.csv --fit r0 --population 0", "the population must be at least 1"},
+        {"--observed cases.csv --fit r0 --population 0", "--population 0: the population must be"},
+        {"--observed cases.csv --fit r0 --population inf", "--population inf: the population must be"},
         {"--observed cases.csv --fit axis.x_max", "only changes the chart"},
     };
     for (const auto& c : cases) {

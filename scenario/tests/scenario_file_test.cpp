@@ -151,6 +151,12 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"[initial]\nI = -1e-300\n", "bad.toml:2: initial.I \"-1e-300\": E(0), I(0) and R(0)"},
         {"[axis]\ny_max = \"\"\n", "axis.y_max \"\": an entry must not be empty"},
         {"[[one_time]]\nto = nan\n", "one_time.1.to \"nan\": an entry must begin"},
+        // The dialogs would read only the start: a number is read whole.
+        {"r0 = \"2,5\"\n", "bad.toml:1: r0 \"2,5\": only its start \"2\" is a number (write decimals with a point"},
+        {"r0 = \"2.5abc\"\n", "r0 \"2.5abc\": only its start \"2.5\" is a number"},
+        {"[initial]\nE = \"1 2\"\n", "initial.E \"1 2\": only its start \"1\""},
+        {"latent = \"1234567890123456789012345678901234567890123456789012345678901234\"\n",
+         "latent \"1234567890123456789012345678901234567890... (64 characters)\": longer than the 63"},
     };
     for (const auto& c : cases) {
         SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
@@ -167,6 +173,47 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
     }
     EXPECT_THROW(read_scenario(std::string(MAX_SCENARIO_BYTES + 1, '#'), "big.toml"),
                  ScenarioError);
+}
+
+// Blanks around a number are what a dialog's entry allows too.
+TEST_F(ScenarioFile, ANumberWithBlanksAroundItIsReadWhole)
+{
+    apply_scenario(read_scenario("r0 = \" 2.5\\t\"\n[initial]\nE = \"3 \"\n", "blank.toml"));
+    EXPECT_EQ(SimulationSettings.r0, 2.5);
+    EXPECT_EQ(SimulationSettings.initial_state.E, 3.0);
+}
+
+// A table of an intervention that is there chooses it, its keys at their
+// defaults; alone, inside a set, inline or as an array of one.
+TEST_F(ScenarioFile, AnEmptyInterventionTableChoosesItsIntervention)
+{
+    const struct {
+        const char* text;
+        InterventionMode mode;
+    } cases[] = {
+        {"[intermittent]\n", MODE_INTERMITTENT},
+        {"intermittent = {}\n", MODE_INTERMITTENT},
+        {"[[one_time]]\n", MODE_ONE_TIME},
+        {"one_time = [{}]\n", MODE_ONE_TIME},
+        {"[[scenario]]\n[scenario.intermittent]\n", MODE_INTERMITTENT},
+        {"[[scenario]]\n[[scenario.one_time]]\n", MODE_ONE_TIME},
+        {"[[scenario]]\nintermittent = {}\n", MODE_INTERMITTENT},
+        {"r0 = 3\n", MODE_NONE},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Scenario> set = read_scenario_set(c.text, "empty.toml");
+        ASSERT_EQ(set.size(), 1u) << c.text;
+        EXPECT_EQ(set[0].mode, c.mode) << c.text;
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        SimulationSettings.intermittent_reduction = 0.25;  // a run before the file's
+        apply_scenario(set[0]);
+        EXPECT_EQ(SimulationSettings.intervention_mode, c.mode) << c.text;
+        EXPECT_EQ(SimulationSettings.intermittent_reduction,
+                  DEFAULT_SIMULATION_SETTINGS.intermittent_reduction) << c.text;
+        EXPECT_EQ(SimulationSettings.one_time_windows[0].start,
+                  DEFAULT_SIMULATION_SETTINGS.one_time_windows[0].start) << c.text;
+    }
+    EXPECT_THROW(read_scenario("[intermittent]\n[[one_time]]\n", "both.toml"), ScenarioError);
 }
 
 // Zero is the boundary of the compartments: accepted, and the smallest

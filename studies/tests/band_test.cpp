@@ -208,3 +208,29 @@ TEST(Band, WhatCannotBeABandIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Members that overflow are counted, line by line and in all, and said in
+// every output: their NaNs would otherwise pass for figures.
+TEST(Band, MembersThatLeaveTheNumbersAreCountedAndReported)
+{
+    // R_0 = 1e40 overflows within a few steps; R_0 = 2 does not.
+    const Band band = run_band(request_of("t_max = 20\n", {"r0=2:1e40"}, BandDesign::grid, 3));
+    EXPECT_EQ(band.members_not_finite, 2u);
+    EXPECT_EQ(band.lines.front().not_finite, 0u);
+    EXPECT_EQ(band.lines.back().not_finite, 2u);
+    const std::string csv = band_csv(band);
+    EXPECT_NE(csv.find(",not_finite\n"), std::string::npos);
+    EXPECT_EQ(csv.substr(csv.rfind(',', csv.size() - 2)), ",2\n");
+    EXPECT_NE(band_json(band, 2).find("\"members_not_finite\": 2,"), std::string::npos);
+    const std::string table = band_table(band);
+    EXPECT_NE(table.find("not finite: 2 of the 3 runs"), std::string::npos) << table;
+    EXPECT_EQ(table.find("nan"), std::string::npos) << table;
+
+    const Band fine = run_band(request_of("t_max = 20\n", {"r0=2:3"}, BandDesign::grid, 3));
+    EXPECT_EQ(fine.members_not_finite, 0u);
+    EXPECT_EQ(band_table(fine).find("not finite"), std::string::npos);
+}
+
+}  // namespace

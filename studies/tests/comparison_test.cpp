@@ -3,6 +3,7 @@
 // single runs' figures; and it refuses what it cannot compare.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,6 +148,24 @@ TEST(Comparison, RefusesWhatItCannotCompare)
     EXPECT_EQ(compartment_of("I"), 2);
     EXPECT_EQ(compartment_of("X"), -1);
     EXPECT_EQ(compartment_of("IR"), -1);
+}
+
+// A baseline with no outbreak has a peak of 0: the share of it lowered is
+// not a number, and the table shows a dash for it, never "nan".
+TEST(Comparison, AFigureThatIsNotANumberIsADashInTheTable)
+{
+    ComparisonRequest request;
+    request.scenarios = {named("quiet", "[initial]\nE = 0\n"), named("some", "t_max = 50\n")};
+    request.baseline = BaselineKind::without_intervention;
+    const Comparison comparison = run_comparison(request);
+    const std::string table = comparison_table(comparison);
+    EXPECT_EQ(table.find("nan"), std::string::npos) << table;
+    // run, peak I, day, attack, reduced, averted, lowered, lowered%, delayed:
+    // the baseline's own lowered% is 0/0.
+    EXPECT_NE(table.find("        -  "), std::string::npos) << table;
+    EXPECT_EQ(table_number(NAN, 8, 2, "%"), "       - ");
+    EXPECT_EQ(table_number(-12.345, 8, 2, "%"), "  -12.35%");
+    EXPECT_EQ(table_number(INFINITY, 6, 3), "     -");
 }
 
 }  // namespace

@@ -152,17 +152,34 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: an incidence is of a whole day"},
         {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
         {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
+        {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date"},
+        {"date,count\n2100-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2100-02-29\" is not a date"},
+        // Without day 0 the first date is day 0, whose new cases have no
+        // day before: the message says which day 0 to give.
+        {"date,count\n2024-03-01,5\n2024-03-02,6\n", ObservedKind::incidence, 0,
+         "cases.csv:2: the first date is day 0 when no day 0 is given, and the new cases of day 0 "
+         "cannot be compared (they need the day before): give the day before it as day 0 (--day0 2024-02-29)"},
+        {"day,count\n1,5\n", ObservedKind::prevalence, -1, "cases.csv:1: day 0 (--day0) is for rows of dates"},
     };
     for (const auto& c : cases) {
         ObservedOptions options;
         options.kind = c.kind;
-        options.population = c.population;
+        options.population = c.population < 0 ? 0 : c.population;
+        options.day0 = c.population < 0 ? "2024-01-01" : "";
         try {
             read_observed(c.text, "cases.csv", options, 200, 0.25);
             ADD_FAILURE() << c.message << ": not refused";
         } catch (const ScenarioError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+    // A long field is shown by its start, not echoed whole.
+    try {
+        read_observed("day,count\n1," + std::string(900000, '9') + "x\n", "long.csv", ObservedOptions{}, 200, 0.25);
+        ADD_FAILURE() << "a long field read";
+    } catch (const ScenarioError& error) {
+        EXPECT_LT(std::string(error.what()).size(), 200u);
+        EXPECT_NE(std::string(error.what()).find("(900001 characters)"), std::string::npos) << error.what();
     }
     try {
         read_observed(std::string(MAX_OBSERVED_BYTES + 1, '1'), "big.csv", ObservedOptions{}, 200, 0.25);
@@ -184,6 +201,31 @@ TEST(ObservedData, DatesCountFromDayZeroAndCountsBecomePer100K)
     EXPECT_EQ(dated.rows[1].value, 2.0);
     options.day0 = "2026-02-20";
     EXPECT_EQ(read_observed("date,count\n2026-03-01,40\n", "d.csv", options, 200, 0.25).rows[0].day, 9.0);
+}
+
+// What spreadsheets write is read alike: a byte-order mark, CR LF line ends,
+// a last row without its line end; leap days where they exist.
+TEST(ObservedData, SpreadsheetFilesAndLeapDaysRead)
+{
+    const std::string plain = "date,count\n2024-02-28,10\n2024-02-29,20\n2024-03-01,30\n";
+    const std::string variants[] = {
+        plain,
+        "\xEF\xBB\xBF" + plain,
+        "date,count\r\n2024-02-28,10\r\n2024-02-29,20\r\n2024-03-01,30",
+        "\xEF\xBB\xBF" "date,count\n2024-02-28,10\n2024-02-29,20\n2024-03-01,30",
+    };
+    for (const std::string& text : variants) {
+        const ObservedData data = read_observed(text, "s.csv", ObservedOptions{}, 200, 0.25);
+        ASSERT_EQ(data.rows.size(), 3u) << text;
+        EXPECT_EQ(data.rows[1].day, 1.0);
+        EXPECT_EQ(data.rows[2].day, 2.0);
+        EXPECT_EQ(data.rows[2].value, 30.0);
+        EXPECT_EQ(data.rows[2].line, 4);
+    }
+    ObservedOptions options;
+    options.day0 = "1999-12-31";
+    EXPECT_EQ(read_observed("date,count\n2000-02-29,1\n", "y2k.csv", options, 200, 0.25).rows[0].day,
+              60.0);  // 31 of January, 29 of February, 2000 being a leap year
 }
 
 }  // namespace
