@@ -118,6 +118,31 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
     EXPECT_EQ(scenario.mode, MODE_ONE_TIME);
     EXPECT_EQ(scenario.texts.size(), 7u + 9u + 4u);
 
+    // Whatever a name or description holds comes back as it was: line
+    // breaks at the start, control characters, quotes, non-ASCII text.
+    for (const std::string& text : {std::string("\nstarts with a break"), std::string("\r\n\tx\n"),
+                                   std::string("a\x01" "b\x7f" "c \"q\" \\ \xc3\xa9t\xc3\xa9"),
+                                   std::string("'''\"\"\"")}) {
+        const Scenario back =
+            read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, text, text), "t.toml");
+        EXPECT_EQ(back.name, text);
+        EXPECT_EQ(back.description, text);
+    }
+    // Bytes that are not UTF-8 cannot be in a TOML file: they become U+FFFD.
+    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "a\xff" "b", ""),
+                            "u.toml").name,
+              "a\xef\xbf\xbd" "b");
+    // A scenario is never written longer than a reader takes: a description
+    // of control characters grows sixfold in the file.
+    const std::string controls(MAX_SCENARIO_BYTES / 4, '\x01');
+    EXPECT_THROW(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", controls), ScenarioError);
+    EXPECT_THROW(write_scenario_set({SavedScenario{DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", controls}}),
+                 ScenarioError);
+    const std::string longest(MAX_SCENARIO_BYTES / 2, 'x');
+    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", longest), "l.toml")
+                  .description,
+              longest);
+
     // No format reads as format 1; a text value is typed as it stands.
     const Scenario old = read_scenario("r0 = \"2.456\"\n", "old.toml");
     EXPECT_EQ(old.texts.at("r0").text, "2.456");
@@ -258,6 +283,10 @@ TEST_F(ScenarioFile, SetsOfScenarios)
     EXPECT_THROW(read_scenario_set("r0 = 2\n[[scenario]]\nr0 = 3\n", "mixed.toml"), ScenarioError);
     EXPECT_THROW(read_scenario_set("scenario = []\n", "empty.toml"), ScenarioError);
     EXPECT_THROW(read_scenario_set("format = 2\n[[scenario]]\n", "newer.toml"), ScenarioError);
+    // Each scenario of a set may say its format: a newer one is refused.
+    EXPECT_THROW(read_scenario_set("format = 1\n[[scenario]]\nformat = 2\nr0 = 3\n", "inner.toml"),
+                 ScenarioError);
+    EXPECT_EQ(read_scenario_set("[[scenario]]\nformat = 1\nr0 = 3\n", "inner.toml").size(), 1u);
 }
 
 TEST_F(ScenarioFile, TheReadmeTableOfKeysIsTheSettingsTable)
