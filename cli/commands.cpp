@@ -484,7 +484,7 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
 
     std::unique_ptr<OutputFile> chart, saved;
     if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
-    if (!o.save_scenario.empty()) {
+    if (!o.save_scenario.empty() && o.save_scenario != "-") {
         saved = std::make_unique<OutputFile>("scenario file", o.save_scenario);
     }
     set_stop_cooperative(true);
@@ -508,6 +508,10 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
     set_stop_cooperative(false);
     const FitResult result = run.result();
 
+    const std::string scenario_text =
+        o.save_scenario.empty() ? ""
+                                : write_scenario(result.run.settings, result.scenario.mode,
+                                                 result.scenario.name, result.scenario.description);
     if (chart) {
         apply_scenario(result.scenario);
         run_simulation(result.scenario.mode, RunOutput{});
@@ -516,9 +520,9 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
                                             result.run.settings.time_step));
     }
     if (saved) {
-        write_text_file(*saved, "scenario file",
-                        write_scenario(result.run.settings, result.scenario.mode,
-                                       result.scenario.name, result.scenario.description));
+        write_text_file(*saved, "scenario file", scenario_text);
+    } else if (o.save_scenario == "-") {
+        std::fputs(scenario_text.c_str(), stdout);
     }
     if (o.summary || (o.chart.empty() && o.save_scenario.empty() && !o.json)) {
         std::fputs(fit_table(request, result).c_str(), stdout);

@@ -20,14 +20,22 @@ double window_start(const Settings& s) { return s.one_time_windows[window].start
 template <int window>
 double window_stop(const Settings& s) { return s.one_time_windows[window].stop; }
 
+const char* const WINDOW_STEPS =
+    "a window's day acts only at the 0.25-day steps (it is in force from the first step at or "
+    "after it)";
+const char* const THRESHOLD_STEPS =
+    "a threshold acts only when I crosses it at a step";
+
 #define WINDOW_ROWS(n, k)                                                                     \
     {"one_time." #n ".reduction", ONE_TIME, IDC_REDCT##n, "--one-time", "R", n,               \
      MODE_ONE_TIME, false, "fraction", "reduction of transmission in window " #n,             \
      window_reduction<k>},                                                                    \
     {"one_time." #n ".from", ONE_TIME, IDC_T_SRT##n, "--one-time", "FROM", n, MODE_ONE_TIME,  \
-     false, "days", "start of window " #n " (in force from this day)", window_start<k>},     \
+     false, "days", "start of window " #n " (in force from this day)", window_start<k>,      \
+     WINDOW_STEPS},                                                                           \
     {"one_time." #n ".to", ONE_TIME, IDC_T_STP##n, "--one-time", "TO", n, MODE_ONE_TIME,      \
-     false, "days", "stop of window " #n " (no longer in force on this day)", window_stop<k>}
+     false, "days", "stop of window " #n " (no longer in force on this day)", window_stop<k>, \
+     WINDOW_STEPS}
 
 const std::vector<SettingRow> ROWS = {
     {"r0", MAIN, IDC_BASIC_REPRODUCTION, "--r0", nullptr, 0, MODE_NONE, false, "",
@@ -54,10 +62,10 @@ const std::vector<SettingRow> ROWS = {
      [](const Settings& s) { return s.intermittent_reduction; }},
     {"intermittent.on", INTERMITTENT, IDC_ON_THRESHOLD, "--intermittent", "ON", 0,
      MODE_INTERMITTENT, false, "per 100K", "switched on when I reaches this",
-     [](const Settings& s) { return s.on_threshold; }},
+     [](const Settings& s) { return s.on_threshold; }, THRESHOLD_STEPS},
     {"intermittent.off", INTERMITTENT, IDC_OFF_THRESHOLD, "--intermittent", "OFF", 0,
      MODE_INTERMITTENT, false, "per 100K", "switched off when I falls to this",
-     [](const Settings& s) { return s.off_threshold; }},
+     [](const Settings& s) { return s.off_threshold; }, THRESHOLD_STEPS},
     {"axis.x_min", AXIS, IDC_X_MIN, "--axis", "XMIN", 0, MODE_NONE, true, "days",
      "left end of the chart's time axis", [](const Settings& s) { return s.x_min; }},
     {"axis.x_max", AXIS, IDC_X_MAX, "--axis", "XMAX", 0, MODE_NONE, true, "days",

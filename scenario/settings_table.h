@@ -31,6 +31,9 @@ struct SettingRow {
     // The value as the settings record holds it after the dialog's
     // corrections (T_max as the whole steps it became).
     double (*stored)(const SimulationSettingsRecord& settings);
+    // How the setting acts only at the run's steps, for a setting whose
+    // effect changes in jumps rather than smoothly (nullptr for the others).
+    const char* acts_in_steps = nullptr;
 };
 
 // A command-line option that takes one or more settings.

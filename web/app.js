@@ -60,6 +60,8 @@ const Valdoric = (() => {
       observedCount: f("web_observed_count", "number", []),
       fitStart: f("web_fit_start", "string", ["string", "string"]),
       fitAdvance: f("web_fit_advance", "number", []),
+      fitError: f("web_fit_error", "string", []),
+      fitKeys: f("web_fit_keys", "string", []),
       fitProgress: f("web_fit_progress", "number", []),
       fitJson: f("web_fit_json", "string", []),
       fitScenario: f("web_fit_scenario", "string", []),
@@ -893,7 +895,7 @@ const Valdoric = (() => {
   function fillFitKeys() {
     const box = document.getElementById("fit-keys");
     if (box.querySelector("input")) return;
-    for (const { key } of JSON.parse(api.bandKeys())) {
+    for (const key of JSON.parse(api.fitKeys())) {
       const label = document.createElement("label");
       const input = document.createElement("input");
       input.type = "checkbox";
@@ -929,10 +931,16 @@ const Valdoric = (() => {
     message.textContent = refusal;
     if (refusal) return;
     draw();
-    inSlices(() => generation === fitGeneration, () => api.fitAdvance(),
+    let outcome = 0;
+    inSlices(() => generation === fitGeneration, () => (outcome = api.fitAdvance()),
       () => { progress.textContent = `Fitting: ${Math.floor(api.fitProgress() * 100)}%`; },
       () => {
         progress.textContent = "";
+        document.body.dataset.fitDone = String(generation);
+        if (outcome < 0) {
+          message.textContent = api.fitError();
+          return;
+        }
         fitJson = api.fitJson();
         showFit(JSON.parse(fitJson));
         apply.disabled = false;
@@ -949,18 +957,23 @@ const Valdoric = (() => {
       name.scope = "row";
       name.textContent = value.key;
       row.append(name);
-      for (const [number, atBound] of [[value.value, false], [value.low, value.low_at_bound], [value.high, value.high_at_bound]]) {
+      for (const [number, mark] of [[value.value, ""], [value.low, value.low_at_bound ? "*" : ""],
+                                    [value.high, `${value.high_at_bound ? "*" : ""}${value.split ? " ~" : ""}`]]) {
         const cell = document.createElement("td");
-        cell.textContent = number === null ? "-" : `${Number(number.toPrecision(6))}${atBound ? "*" : ""}`;
+        cell.textContent = number === null ? "-" : `${Number(number.toPrecision(6))}${mark}`;
         row.append(cell);
       }
       body.append(row);
     }
     const bound = fit.fitted.some((v) => v.low_at_bound || v.high_at_bound)
       ? " * the interval reaches the search bound: the data do not set this end." : "";
+    const split = fit.fitted.some((v) => v.split)
+      ? " ~ values beyond the interval fit within the threshold too: this is the piece that holds the fit." : "";
+    const jumps = fit.measure_jumps
+      ? " With an intermittent intervention the measure jumps wherever a switch moves by a step: this is the best fit of a wide search, and values close to it may fit a little better." : "";
     document.getElementById("fit-rmse").textContent =
       `${fit.observations} observations (${fit.kind}), RMSE of log(1 + x) ${Number(fit.rmse.toPrecision(6))}, ` +
-      `${fit.runs} model runs. OK applies the fitted values.${bound}`;
+      `${fit.runs} model runs. OK applies the fitted values.${bound}${split}${jumps}`;
   }
 
   function setUpFit() {

@@ -56,6 +56,7 @@ ObservedMarks marks;
 std::unique_ptr<FitRun> fit_run;
 FitRequest fit_request;
 FitResult fit_result;
+std::string fit_error;
 
 // The markers over the last calculation.
 void update_marks()
@@ -498,18 +499,44 @@ EMSCRIPTEN_KEEPALIVE const char* web_fit_start(const char* scenario_text, const 
     return text_result.c_str();
 }
 
-// One step of the fit: 1 when it is done (its result is then kept).
+// One step of the fit: 1 when it is done (its result is then kept), -1
+// when it cannot be done (web_fit_error says why).
 EMSCRIPTEN_KEEPALIVE int web_fit_advance()
 {
     if (!fit_run) {
         return 0;
     }
-    if (!fit_run->advance()) {
-        return 0;
+    try {
+        if (!fit_run->advance()) {
+            return 0;
+        }
+    } catch (const ScenarioError& error) {
+        fit_error = error.what();
+        fit_run.reset();
+        return -1;
     }
     fit_result = fit_run->result();
     fit_run.reset();
     return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_fit_error()
+{
+    return fit_error.c_str();
+}
+
+// The settings that can be fitted, in the table's order: a JSON array of
+// keys.
+EMSCRIPTEN_KEEPALIVE const char* web_fit_keys()
+{
+    text_result = "[";
+    for (const SettingRow& row : setting_rows()) {
+        if (varied_key_refusal(row.key).empty() && row.acts_in_steps == nullptr) {
+            text_result += (text_result.size() > 1 ? "," : "") + json_text(row.key);
+        }
+    }
+    text_result += "]";
+    return text_result.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double web_fit_progress()

@@ -152,6 +152,14 @@ TEST_F(CliProgram, ASavedScenarioRunsToTheSameDataFile)
         << saved;
     EXPECT_EQ(saved.find("[intermittent]"), std::string::npos) << saved;
 
+    // To standard output, the same text, and no file named "-"; never mixed
+    // with another output there.
+    const Outcome shown = cli("run --one-time 0.5,30,20 --t-max 100.9 --r0 2.456 --save-scenario -");
+    EXPECT_EQ(shown.out, saved);
+    EXPECT_FALSE(fs::exists("-"));
+    EXPECT_NE(cli("run --save-scenario - --data -").err.find("would both write to standard output"),
+              std::string::npos);
+
     // From standard input, the same.
     const Outcome piped = cli("run --scenario - --data piped.dat < s.toml");
     ASSERT_EQ(piped.status, 0) << piped.err;

@@ -53,6 +53,10 @@ TEST_F(FitCommand, TheSavedScenarioIsTheFitReported)
         << read_file_bytes("fitted.toml");
     // The same command gives the same bits.
     EXPECT_EQ(cli("fit --observed cases.csv --fit r0 --json").out, fit.out);
+    // - is standard output, as for every other output.
+    const Outcome shown = cli("fit --observed cases.csv --fit r0 --save-scenario -");
+    EXPECT_EQ(shown.out, read_file_bytes("fitted.toml"));
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 TEST_F(FitCommand, TheObservationsAreMarkedWhereTheMappingPutsThem)
@@ -102,6 +106,8 @@ TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
         {"--observed cases.csv --fit r0 --population 0", "--population 0: the population must be"},
         {"--observed cases.csv --fit r0 --population inf", "--population inf: the population must be"},
         {"--observed cases.csv --fit axis.x_max", "only changes the chart"},
+        {"--observed cases.csv --fit intermittent.on", "\"intermittent.on\" cannot be fitted"},
+        {"--observed cases.csv --fit r0=1e300:1e301", "no values within the bounds give a run"},
     };
     for (const auto& c : cases) {
         const Outcome refused =

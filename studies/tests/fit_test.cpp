@@ -12,19 +12,42 @@
 #include "scenario/scenario_file.h"
 #include "studies/fit.h"
 #include "studies/portable_log.h"
+#include "engine/simulation_run.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
-// Daily observations from a run of the scenario, each times a noise factor.
+// A run's state at every data line, kept by an observer of the run as it
+// writes its lines: what the observations are made of, apart from the
+// fit's own model function.
+std::vector<SeirState> data_lines(const std::string& toml)
+{
+    const Scenario scenario = read_scenario(toml, "t.toml");
+    apply_scenario(scenario);
+    std::vector<SeirState> lines;
+    RunOutput output{nullptr, nullptr,
+                     [](void* context, int, double, int, const double state[MAX_EQUATIONS]) {
+                         static_cast<std::vector<SeirState>*>(context)->push_back(values_to_state(state));
+                     },
+                     &lines};
+    run_simulation(scenario.mode, output);
+    return lines;
+}
+
+// Daily observations of the scenario's run (prevalence: I at the day's
+// line; incidence: the growth of I + R over the day, four lines of 0.25
+// day), each times a noise factor.
 ObservedData observed_from(const std::string& toml, ObservedKind kind, int days, double sigma = 0.0)
 {
-    const ComparedRun run = run_scenario(NamedScenario{"truth", read_scenario(toml, "t.toml")});
+    const std::vector<SeirState> lines = data_lines(toml);
     ObservedData data;
     data.kind = kind;
     std::mt19937 noise(20261212);
     std::normal_distribution<double> normal(0.0, 1.0);
     for (int day = 1; day <= days; ++day) {
-        const double value = model_value(run.lines, 0.25, kind, day);
+        const SeirState& now = lines[static_cast<std::size_t>(4 * day)];
+        const SeirState& before = lines[static_cast<std::size_t>(4 * day - 4)];
+        const double value = kind == ObservedKind::prevalence ? now.I : (now.I + now.R) - (before.I + before.R);
         const double factor = sigma > 0 ? std::exp(sigma * normal(noise)) : 1.0;
         data.rows.push_back(Observation{static_cast<double>(day), value * factor, day + 1});
     }
@@ -40,35 +63,74 @@ FitRequest request_of(const std::string& toml, const ObservedData& observed, con
     return request;
 }
 
+std::string case_text(const std::string& name)
+{
+    return read_file_bytes(std::string(VALDORIC_FIT_CASES) + "/" + name);
+}
+
+// One of the fit cases: a scenario and its observed prevalence.
+FitRequest case_request(const std::string& name, const std::string& day0, const std::string& keys)
+{
+    FitRequest request;
+    request.base = read_scenario(case_text(name + ".toml"), name + ".toml");
+    apply_scenario(request.base);
+    ObservedOptions options;
+    options.day0 = day0;
+    request.observed = read_observed(case_text(name + ".csv"), name + ".csv", options,
+                                     SimulationSettings.step_count * 0.25, 0.25);
+    add_fit_parameters(request, keys, "--fit", SimulationSettings.step_count * 0.25);
+    return request;
+}
+
+// n ln(SSE / SSE_min) with setting j held at v, the others fitted again.
+double statistic_at(FitRequest request, std::size_t j, double v, const FitResult& fit)
+{
+    request.parameters[j].low = v;
+    request.parameters[j].high = v + std::fabs(v) * 1e-12;
+    const FitResult held = run_fit(request);
+    return static_cast<double>(request.observed.rows.size()) * std::log(held.sse / fit.sse);
+}
+
 TEST(Fit, TheModelsOwnCurveGivesBackItsSettings)
 {
     const char* truth = "r0 = 2.3\ninfectious = 6\n";
     for (const ObservedKind kind : {ObservedKind::prevalence, ObservedKind::incidence}) {
         const ObservedData observed = observed_from(truth, kind, 60);
         const FitResult alone = run_fit(request_of("infectious = 6\n", observed, "r0"));
-        EXPECT_NEAR(alone.values[0], 2.3, 1e-3);
+        EXPECT_NEAR(alone.values[0], 2.3, 1e-6);
         EXPECT_LE(alone.intervals[0].low, alone.values[0]);
         EXPECT_GE(alone.intervals[0].high, alone.values[0]);
         const FitResult both = run_fit(request_of("", observed, "r0,infectious"));
-        EXPECT_NEAR(both.values[0], 2.3, 1e-2);
-        EXPECT_NEAR(both.values[1], 6.0, 1e-2);
-        EXPECT_LT(both.rmse, 1e-3);
+        EXPECT_NEAR(both.values[0], 2.3, 1e-4);
+        EXPECT_NEAR(both.values[1], 6.0, 1e-3);
+        EXPECT_LT(both.rmse, 1e-4);
         EXPECT_GT(both.runs, 100);
     }
 }
 
-TEST(Fit, NoisyCountsHaveTheTruthInsideTheirIntervals)
+// For informative data each end lies inside the bounds, where the statistic
+// crosses 3.84: just inside it is below, just outside above.
+TEST(Fit, NoisyCountsHaveTheTruthInsideIntervalsThatEndAtTheThreshold)
 {
     const char* truth = "r0 = 2.3\ninfectious = 6\n";
     const ObservedData observed = observed_from(truth, ObservedKind::prevalence, 60, 0.1);
     const FitRequest request = request_of("", observed, "r0,infectious");
     const FitResult fit = run_fit(request);
     const double truths[2] = {2.3, 6.0};
-    for (int j = 0; j < 2; ++j) {
-        EXPECT_LE(fit.intervals[j].low, truths[j]) << request.parameters[j].key;
-        EXPECT_GE(fit.intervals[j].high, truths[j]) << request.parameters[j].key;
-        EXPECT_LT(fit.intervals[j].low, fit.intervals[j].high);
-        EXPECT_FALSE(fit.intervals[j].low_at_bound || fit.intervals[j].high_at_bound);
+    for (std::size_t j = 0; j < 2; ++j) {
+        const FitInterval& i = fit.intervals[j];
+        EXPECT_LE(i.low, truths[j]) << request.parameters[j].key;
+        EXPECT_GE(i.high, truths[j]) << request.parameters[j].key;
+        EXPECT_LT(i.low, fit.values[j]);
+        EXPECT_GT(i.high, fit.values[j]);
+        EXPECT_FALSE(i.low_at_bound || i.high_at_bound || i.split);
+        for (const double end : {i.low, i.high}) {
+            EXPECT_NEAR(statistic_at(request, j, end, fit), PROFILE_THRESHOLD, 0.02)
+                << request.parameters[j].key << " at " << end;
+        }
+        const double width = i.high - i.low;
+        EXPECT_LT(statistic_at(request, j, i.low + width * 0.02, fit), PROFILE_THRESHOLD);
+        EXPECT_GT(statistic_at(request, j, i.high + width * 0.02, fit), PROFILE_THRESHOLD);
     }
     // The same input gives the same bits.
     const FitResult again = run_fit(request);
@@ -81,8 +143,55 @@ TEST(Fit, AnInterventionInTheScenarioIsKeptWhileR0IsFitted)
     const ObservedData observed =
         observed_from(std::string("r0 = 2.8\n") + window, ObservedKind::incidence, 70);
     const FitResult fit = run_fit(request_of(window, observed, "r0"));
-    EXPECT_NEAR(fit.values[0], 2.8, 1e-3);
+    EXPECT_NEAR(fit.values[0], 2.8, 1e-6);
     EXPECT_EQ(fit.scenario.mode, MODE_ONE_TIME);
+}
+
+// Without an intervention: the latent period's interval goes on to where
+// the statistic crosses (near 3.15), not stopping at the fit (2.28).
+TEST(Fit, AnIntervalEndIsWhereTheStatisticCrossesNotWhereASearchStalled)
+{
+    const FitRequest request = case_request("no_intervention", "2027-01-13", "r0,latent");
+    const FitResult fit = run_fit(request);
+    ASSERT_EQ(request.parameters[1].key, "latent");
+    EXPECT_GT(fit.intervals[1].high, 3.0);
+    EXPECT_LT(statistic_at(request, 1, 3.0, fit), PROFILE_THRESHOLD);
+    for (std::size_t j = 0; j < 2; ++j) {
+        for (const double end : {fit.intervals[j].low, fit.intervals[j].high}) {
+            EXPECT_NEAR(statistic_at(request, j, end, fit), PROFILE_THRESHOLD, 0.02)
+                << request.parameters[j].key << " at " << end;
+        }
+    }
+}
+
+// With an intermittent intervention the measure jumps: the wide search
+// finds at least the best that a search of the box r0 3.9 to 4.1 found
+// (RMSE 0.239006, where a narrower search once stopped at 0.24525).
+TEST(Fit, AJumpingMeasureIsSearchedWidely)
+{
+    const FitRequest request = case_request("intermittent_a", "", "r0,latent");
+    const FitResult fit = run_fit(request);
+    EXPECT_TRUE(measure_jumps(request));
+    EXPECT_LE(fit.rmse, 0.239006);
+    EXPECT_LE(fit.intervals[0].low, fit.values[0]);
+    EXPECT_GE(fit.intervals[0].high, fit.values[0]);
+    EXPECT_NE(fit_table(request, fit).find("the measure jumps"), std::string::npos);
+    EXPECT_NE(fit_json(request, fit).find("\"measure_jumps\": true"), std::string::npos);
+}
+
+// The order the settings are given in changes nothing but the order of the
+// answer.
+TEST(Fit, TheOrderOfTheKeysChangesNothing)
+{
+    const FitRequest one = case_request("intermittent_b", "2026-05-13", "latent,infectious");
+    const FitRequest other = case_request("intermittent_b", "2026-05-13", "infectious,latent");
+    const FitResult a = run_fit(one), b = run_fit(other);
+    EXPECT_EQ(a.sse, b.sse);
+    EXPECT_LE(a.rmse, 0.198956);
+    EXPECT_EQ(a.values[0], b.values[1]);
+    EXPECT_EQ(a.values[1], b.values[0]);
+    EXPECT_EQ(a.intervals[0].low, b.intervals[1].low);
+    EXPECT_EQ(a.intervals[1].high, b.intervals[0].high);
 }
 
 TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
@@ -98,6 +207,11 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         {"r0=3:2", "low one below the high one"},
         {"r0=1", "expected KEY or KEY=LOW:HIGH"},
         {"", "no setting has the key \"\""},
+        // Settings that act only at steps: the measure is flat between them.
+        {"r0,one_time.1.from", "\"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day steps"},
+        {"one_time.3.to", "\"one_time.3.to\" cannot be fitted"},
+        {"intermittent.on", "\"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it at a step"},
+        {"intermittent.off,r0", "\"intermittent.off\" cannot be fitted"},
     };
     for (const auto& c : cases) {
         FitRequest request;
@@ -111,6 +225,46 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
     // A bound the dialogs refuse is named before any fitting.
     FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "latent=0:5");
     EXPECT_THROW(run_fit(request), ScenarioError);
+    // Bounds where every run overflows leave nothing to fit: refused, not a
+    // fit of 1e30.
+    FitRequest overflowing = request_of("", observed_from("", ObservedKind::prevalence, 10), "r0=1e300:1e301");
+    try {
+        run_fit(overflowing);
+        ADD_FAILURE() << "a fit of runs that all overflow";
+    } catch (const ScenarioError& error) {
+        EXPECT_NE(std::string(error.what()).find("no values within the bounds give a run that stays in the range of numbers"),
+                  std::string::npos) << error.what();
+    }
+}
+
+// The README's example gives what the README shows.
+TEST(Fit, TheReadmeExampleIsReproduced)
+{
+    const std::string readme = read_file_bytes(VALDORIC_README);
+    const std::string::size_type at = readme.find("    Fit to 90 observations (incidence)");
+    ASSERT_NE(at, std::string::npos);
+    const std::string shown = readme.substr(at, readme.find("\n\n", at) - at);
+    ObservedOptions options;
+    options.kind = ObservedKind::incidence;
+    options.population = 250000;
+    options.day0 = "2026-03-02";
+    FitRequest request;
+    request.base = read_scenario("t_max = 150\n", "example");
+    request.observed = read_observed(read_file_bytes(std::string(VALDORIC_EXAMPLES) + "/cases.csv"),
+                                     "cases.csv", options, 150, 0.25);
+    add_fit_parameters(request, "r0,infectious", "--fit", 150);
+    std::string table = fit_table(request, run_fit(request));
+    std::string indented;
+    for (std::string::size_type begin = 0; begin < table.size();) {
+        const std::string::size_type end = table.find('\n', begin);
+        std::string line = table.substr(begin, end - begin);
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        indented += (indented.empty() ? "    " : "\n    ") + line;
+        begin = end + 1;
+    }
+    EXPECT_EQ(indented, shown);
 }
 
 TEST(PortableLog, AgreesWithTheLibraryToTheLastBitsAndHasItsEdges)
