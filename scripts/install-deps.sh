@@ -42,5 +42,7 @@ else
     sudo=""
 fi
 echo "Installing:$missing"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+. "$(dirname "$0")/apt-waiting.sh"
+apt_get update -q
+export DEBIAN_FRONTEND=noninteractive
+apt_get install -y -q --no-install-recommends $missing

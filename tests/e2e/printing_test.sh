@@ -11,9 +11,15 @@ e2e_start_display
 SHOTS="$VALDORIC_ROOT/build/e2e-pictures"
 mkdir -p "$SHOTS"
 
+# Hyphens as "-" whichever code point text extraction maps a glyph back to:
+# the printed font has one glyph for the hyphen, the soft hyphen (U+00AD),
+# U+2010 to U+2012 and the minus sign (U+2212), and pdftotext picks one.
+hyphens_as_minus() {
+    LC_ALL=C sed -e 's/\xc2\xad/-/g' -e 's/\xe2\x80[\x90-\x92]/-/g' -e 's/\xe2\x88\x92/-/g'
+}
 # The PDF's text with every run of blanks squeezed: text extraction cannot
 # give back the spacing of a fixed-pitch font exactly.
-squeezed_text() { pdftotext -layout "$1" - | tr -s ' \t' '  '; }
+squeezed_text() { pdftotext -layout "$1" - | hyphens_as_minus | tr -s ' \t' '  '; }
 squeeze() { printf '%s\n' "$1" | tr -s ' ' ' '; }
 has_line() {
     if squeezed_text "$1" | grep -qF -- "$(squeeze "$2")"; then
@@ -28,6 +34,10 @@ print_with_ok() {
     wintool click Print 1
     wait_closed Print
 }
+
+[ "$(printf 'a\302\255b\342\200\220c\342\200\222d\342\210\222e-' | hyphens_as_minus)" = "a-b-c-d-e-" ] &&
+    pass "hyphens read alike whichever code point they come back as" ||
+    fail "hyphens: $(printf 'a\302\255b' | hyphens_as_minus)"
 
 start_program "$E2E_WORK/printing" || exit 1
 
