@@ -1,5 +1,7 @@
 #include "chart/observed_marks.h"
 
+#include <algorithm>
+
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
 #include "chart/study_chart.h"
@@ -9,12 +11,9 @@ namespace {
 
 constexpr int MARKER_HALF = 12;  // logical units: about 4 pixels at 800 wide
 
-void fill_diamond(DrawingSurface& surface, int x, int y, Colour colour)
+void fill_diamond(DrawingSurface& surface, int x, int y, Colour colour, int half = MARKER_HALF)
 {
-    const SurfacePoint diamond[4] = {{x - MARKER_HALF, y},
-                                     {x, y + MARKER_HALF},
-                                     {x + MARKER_HALF, y},
-                                     {x, y - MARKER_HALF}};
+    const SurfacePoint diamond[4] = {{x - half, y}, {x, y + half}, {x + half, y}, {x, y - half}};
     surface.fill_polygon(diamond, 4, FillStyle{colour, 1.0});
 }
 
@@ -39,8 +38,9 @@ void draw_observed_on_chart(DrawingSurface& surface, const ChartLayout& layout,
             }
         }
     }
+    // The legend's marker keeps within its row whatever the font's size.
     fill_diamond(surface, (legend.line_left + legend.line_right) / 2, legend.y - layout.half_spacing,
-                 OBSERVED_COLOUR);
+                 OBSERVED_COLOUR, std::min(MARKER_HALF, layout.half_spacing * 2 / 3));
     draw_text(surface, legend.text_x, legend.y, marks.label.c_str());
     if (!marks.model.empty()) {
         legend.y -= layout.line_spacing;

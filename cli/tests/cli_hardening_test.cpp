@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,7 +164,9 @@ bool is_json_value(const std::string& text)
 
 TEST_F(CliHardening, ARunThatLeftTheFiniteRangeSaysSo)
 {
-    for (const char* r0 : {"1e40", "1e300"}) {
+    // R_0 = 1e20 takes the peak of E to infinity; the others end in NaNs.
+    EXPECT_EQ(json_figures(cli("run --json --r0 1e20").out)["peak_exposed"], "null");
+    for (const char* r0 : {"1e20", "1e40", "1e300"}) {
         const Outcome json = cli(std::string("run --json --r0 ") + r0);
         ASSERT_EQ(json.status, 0);
         EXPECT_EQ(json.out.front(), '{');
@@ -345,3 +348,86 @@ TEST_F(CliHardening, ABandStoppedByASignalWritesNothing)
         EXPECT_FALSE(fs::exists("b.csv"));
     }
 }
+
+namespace {
+
+// The temporary files of outputs in the folder (".vd-" and six characters).
+std::vector<std::string> temporary_files()
+{
+    std::vector<std::string> found;
+    for (const std::string& name : files_here()) {
+        if (name.rfind(".vd-", 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// Waits until an output's temporary file is there; false after 60 s.
+bool wait_for_temporary_file()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!temporary_files().empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A signal while an output is still under its temporary name: the command
+// stops with 128 + the signal and leaves neither the temporary file nor the
+// output. run is held by its standard output (a pipe nobody reads), merge by
+// a part that is a pipe nobody writes, compare by its work.
+TEST_F(CliHardening, InterruptedWhileATemporaryFileExistsLeavesNone)
+{
+    ASSERT_EQ(mkfifo("stdout.pipe", 0600), 0);
+    ASSERT_EQ(mkfifo("part.pipe", 0600), 0);
+    // Held open for reading and writing, so that opening either end never
+    // waits and nothing is ever read or written.
+    const int held_out = open("stdout.pipe", O_RDWR);
+    const int held_part = open("part.pipe", O_RDWR);
+    ASSERT_GE(held_out, 0);
+    ASSERT_GE(held_part, 0);
+    std::string eight;
+    for (int k = 0; k < 8; ++k) {
+        write_text("s" + std::to_string(k) + ".toml", "t_max = 10000\nr0 = " + std::to_string(2 + k) + "\n");
+        eight += " s" + std::to_string(k) + ".toml";
+    }
+    const struct {
+        std::string arguments;
+        std::vector<std::string> outputs;
+    } cases[] = {
+        {"run --t-max 10000 --data - --chart out.png > stdout.pipe", {"out.png"}},
+        {"merge part.pipe --out merged.csv", {"merged.csv"}},
+        {"compare" + eight + " --chart cmp.png --size 4000x3000 --csv cmp.csv", {"cmp.png", "cmp.csv"}},
+    };
+    for (const auto& c : cases) {
+        for (const int signal_number : {SIGINT, SIGTERM}) {
+            const pid_t pid = start_cli(c.arguments);
+            ASSERT_TRUE(wait_for_temporary_file()) << c.arguments;
+            kill(pid, signal_number);
+            EXPECT_EQ(wait_status(pid), 128 + signal_number) << c.arguments;
+            EXPECT_EQ(temporary_files(), std::vector<std::string>{}) << c.arguments;
+            for (const std::string& output : c.outputs) {
+                EXPECT_FALSE(fs::exists(output)) << c.arguments << ": " << output;
+            }
+        }
+    }
+    close(held_out);
+    close(held_part);
+}
+
+// A complete table resumed is left as it is, byte for byte.
+TEST_F(CliHardening, ResumingACompleteTableChangesNothing)
+{
+    const std::string sweep = "sweep --vary r0=1:3:0.5 --vary latent=3:5:1 --out t.csv";
+    ASSERT_EQ(cli(sweep).status, 0);
+    const std::string whole = read_file_bytes("t.csv");
+    const Outcome resumed = cli(sweep + " --resume");
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(read_file_bytes("t.csv"), whole);
+}
+
+}  // namespace

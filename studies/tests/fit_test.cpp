@@ -357,6 +357,25 @@ TEST(ObservedData, DatesCountFromDayZeroAndCountsBecomePer100K)
     EXPECT_EQ(read_observed("date,count\n2026-03-01,40\n", "d.csv", options, 200, 0.25).rows[0].day, 9.0);
 }
 
+// The model's value for an observation is read from the run's data lines:
+// I at the day's line, or the growth of I + R over the day before it.
+TEST(ObservedData, TheModelsValueIsReadFromTheDataLines)
+{
+    const std::vector<SeirState> lines = data_lines("r0 = 3.1\nt_max = 80\n[[one_time]]\nreduction = 0.4\nfrom = 10\nto = 30\n");
+    ASSERT_EQ(lines.size(), 321u);
+    for (int day = 1; day <= 80; ++day) {
+        const SeirState& now = lines[static_cast<std::size_t>(4 * day)];
+        const SeirState& before = lines[static_cast<std::size_t>(4 * day - 4)];
+        EXPECT_EQ(model_value(lines, 0.25, ObservedKind::prevalence, day), now.I) << day;
+        EXPECT_EQ(model_value(lines, 0.25, ObservedKind::incidence, day),
+                  (now.I + now.R) - (before.I + before.R)) << day;
+    }
+    EXPECT_EQ(model_value(lines, 0.25, ObservedKind::prevalence, 2.25), lines[9].I);
+    EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::prevalence, 80.25)));
+    EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::incidence, 0)));
+    EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::prevalence, 1.1)));
+}
+
 // What spreadsheets write is read alike: a byte-order mark, CR LF line ends,
 // a last row without its line end; leap days where they exist.
 TEST(ObservedData, SpreadsheetFilesAndLeapDaysRead)

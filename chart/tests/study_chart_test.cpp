@@ -1,0 +1,121 @@
+// The study charts' legends and axes: the band's swatches say what they
+// are, the observations' legend row lies below the curves' and overlaps
+// none, and a value axis that is already round keeps its value as its top.
+#include "chart/tests/chart_test_support.h"
+
+#include <cmath>
+
+#include "chart/band_chart.h"
+#include "chart/observed_marks.h"
+#include "chart/study_chart.h"
+
+namespace {
+
+const RecordedText* text_of(const RecordingSurface& surface, const std::string& wanted)
+{
+    for (const RecordedText& text : surface.texts) {
+        if (text.text == wanted) {
+            return &text;
+        }
+    }
+    return nullptr;
+}
+
+// The vertical extent of a filled polygon.
+void extent(const RecordingSurface::Fill& fill, int& low, int& high)
+{
+    low = fill.points.front().y;
+    high = low;
+    for (const SurfacePoint& p : fill.points) {
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
+    }
+}
+
+TEST(StudyChart, TheBandSwatchesSayWhatTheyShade)
+{
+    BandPicture picture{};
+    picture.time_step = 0.25;
+    picture.compartment = 2;
+    picture.members = 9;
+    for (int j = 0; j < 9; ++j) {
+        picture.lines.push_back({0, 1, 2, 3, 4, 5, 6});
+        picture.central.push_back(3);
+    }
+    RecordingSurface surface;
+    draw_band_chart(surface, picture, 0, 0, 800, 600);
+    const RecordedText* outer = text_of(surface, "5% to 95% of runs");
+    const RecordedText* inner = text_of(surface, "25% to 75% of runs");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_GT(outer->y, inner->y);  // the outer band's row first, at the top
+    // Each row's swatch lies beside its text, in the row's height, and the
+    // lighter one is the outer band's.
+    int found = 0;
+    for (const RecordingSurface::Fill& fill : surface.fills) {
+        int low = 0, high = 0;
+        extent(fill, low, high);
+        for (const RecordedText* row : {outer, inner}) {
+            if (low > row->y - surface.text_height() && high <= row->y && fill.points.front().x < row->x) {
+                const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);
+                EXPECT_EQ(fill.style.opacity, row == outer ? OUTER_BAND_OPACITY : both) << row->text;
+                ++found;
+            }
+        }
+    }
+    EXPECT_EQ(found, 2);
+}
+
+class ObservedLegend : public ChartTest {};
+
+TEST_F(ObservedLegend, TheObservationsRowLiesBelowTheCurvesRowsAndOverlapsNone)
+{
+    calculate(MODE_NONE);
+    ObservedMarks marks;
+    marks.points = {{20, 100}, {40, 300}};
+    marks.label = "observed new I/day";
+    marks.model = {{1, 1}, {2, 2}};
+    marks.model_label = "model new I/day";
+    for (const int height : {30, 16, 60}) {
+        RecordingSurface& surface = draw(height);
+        draw_observed_marks(surface, marks);
+        int lowest_curve_row = 1 << 30;
+        for (const char* name : SimulationSettings.compartment_names) {
+            const RecordedText* row = text_of(surface, name);
+            ASSERT_NE(row, nullptr) << name;
+            lowest_curve_row = std::min(lowest_curve_row, row->y);
+        }
+        const RecordedText* observed = text_of(surface, marks.label);
+        const RecordedText* model = text_of(surface, marks.model_label);
+        ASSERT_NE(observed, nullptr);
+        ASSERT_NE(model, nullptr);
+        // A row of text runs from its y down one row's spacing: the
+        // observations' rows come next below the curves' last row.
+        const int spacing = text_of(surface, "Susceptible")->y - text_of(surface, "Exposed")->y;
+        ASSERT_GT(spacing, 0);
+        EXPECT_EQ(observed->y, lowest_curve_row - spacing) << height;
+        EXPECT_EQ(model->y, observed->y - spacing) << height;
+        EXPECT_EQ(observed->x, text_of(surface, "Recovered")->x) << height;
+        // The legend's diamond (the last fill) lies in its own row.
+        int low = 0, high = 0;
+        extent(surface.fills.back(), low, high);
+        EXPECT_LE(high, observed->y) << height;
+        EXPECT_GT(low, observed->y - spacing) << height;
+    }
+}
+
+TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
+{
+    const struct {
+        double value, top;
+    } cases[] = {
+        {1000, 1000}, {100000, 100000}, {1e-3, 1e-3}, {2, 2},     {5, 5},
+        {1000.5, 2000}, {0.3, 0.5},     {7, 10},      {1.5e7, 2e7}, {99999, 100000},
+        {0, 1},       {-3, 1},          {NAN, 1},     {INFINITY, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(round_axis_top(c.value), c.top) << c.value;
+    }
+}
+
+}  // namespace
