@@ -104,20 +104,20 @@ void write_study_outputs(const Options& o, StudyFiles& files, const char* table_
     }
 }
 
-// The span and step of a scenario's runs (for reading observations before
-// the study runs), the settings left as they were.
-void scenario_span(const Scenario& scenario, double& span, double& time_step)
+// The settings of a scenario's runs (for reading observations before the
+// study runs), the settings left as they were.
+ScenarioSettings scenario_settings(const Scenario& scenario)
 {
-    const SimulationSettingsRecord before = SimulationSettings;
+    const ScenarioSettings before = current_settings();
     try {
         apply_scenario(scenario);
     } catch (...) {
-        SimulationSettings = before;
+        restore_settings(before);
         throw;
     }
-    span = SimulationSettings.step_count * SimulationSettings.time_step;
-    time_step = SimulationSettings.time_step;
-    SimulationSettings = before;
+    const ScenarioSettings applied = current_settings();
+    restore_settings(before);
+    return applied;
 }
 
 }  // namespace
@@ -135,9 +135,7 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     ObservedData observed;
     const bool with_observed = command.count("--observed") > 0;
     if (with_observed) {
-        observed = load_observed(command, o.observed,
-                                 SimulationSettings.step_count * SimulationSettings.time_step,
-                                 SimulationSettings.time_step);
+        observed = load_observed(command, o.observed, current_settings());
     }
 
     // Every output's file is made before anything is computed, so that one
@@ -148,7 +146,7 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     const std::string scenario_text =
         o.save_scenario.empty()
             ? ""
-            : write_scenario(SimulationSettings, mode, scenario.name, scenario.description);
+            : write_scenario(current_settings(), mode, scenario.name, scenario.description);
     std::unique_ptr<OutputFile> data, chart, saved;
     if (!o.data.empty() && o.data != "-") data = std::make_unique<OutputFile>("data file", o.data);
     if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
@@ -376,9 +374,7 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     ObservedData observed;
     const bool with_observed = command.count("--observed") > 0 && !request.scenarios.empty();
     if (with_observed) {
-        double span = 0.0, time_step = 0.0;
-        scenario_span(request.scenarios.front().scenario, span, time_step);
-        observed = load_observed(command, o.observed, span, time_step);
+        observed = load_observed(command, o.observed, scenario_settings(request.scenarios.front().scenario));
     }
     StudyFiles files = make_study_files(o, "comparison table");
     const Comparison comparison = run_comparison(request);
@@ -425,9 +421,7 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
     ObservedData observed;
     const bool with_observed = command.count("--observed") > 0;
     if (with_observed) {
-        double span = 0.0, time_step = 0.0;
-        scenario_span(request.base, span, time_step);
-        observed = load_observed(command, o.observed, span, time_step);
+        observed = load_observed(command, o.observed, scenario_settings(request.base));
     }
     StudyFiles files = make_study_files(o, "band table");
 
@@ -474,13 +468,9 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
 
     FitRequest request;
     request.base = build_scenario(command, scenario_options);
-    const SimulationSettingsRecord before = SimulationSettings;
-    apply_scenario(request.base);
-    const double span = SimulationSettings.step_count * SimulationSettings.time_step;
-    const double time_step = SimulationSettings.time_step;
-    SimulationSettings = before;
-    request.observed = load_observed(command, o.observed, span, time_step);
-    add_fit_parameters(request, o.fit, "--fit", span);
+    const ScenarioSettings base = scenario_settings(request.base);
+    request.observed = load_observed(command, o.observed, base);
+    add_fit_parameters(request, o.fit, "--fit", base.simulation.step_count * base.simulation.time_step);
 
     std::unique_ptr<OutputFile> chart, saved;
     if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
@@ -510,7 +500,7 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
 
     const std::string scenario_text =
         o.save_scenario.empty() ? ""
-                                : write_scenario(result.run.settings, result.scenario.mode,
+                                : write_scenario(result.run.all_settings(), result.scenario.mode,
                                                  result.scenario.name, result.scenario.description);
     if (chart) {
         apply_scenario(result.scenario);

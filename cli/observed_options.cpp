@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "cli/cli_error.h"
-#include "engine/number_text.h"
+#include "engine/calendar.h"
+#include "scenario/scenario.h"
 
 void add_observed_options(CLI::App& command, ObservedFileOptions& options, bool required)
 {
@@ -28,29 +29,27 @@ void add_observed_options(CLI::App& command, ObservedFileOptions& options, bool 
         ->type_name("prevalence|incidence")
         ->capture_default_str();
     command
-        .add_option("--population", options.population,
-                    "The population the counts are of (they become per 100K); without it they "
-                    "are per 100K already")
-        ->type_name("N");
-    command
         .add_option("--day0", options.day0,
-                    "For date rows: the date of day 0 (default: the first date)")
+                    "For date rows: the date of day 0 (default: the start date, or the first "
+                    "date); the counts are of --population")
         ->type_name("YYYY-MM-DD");
 }
 
-ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o, double t_max,
-                           double time_step)
+ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o,
+                           const ScenarioSettings& settings)
 {
+    (void)command;
     const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
     ObservedOptions options;
     if (!observed_kind_of(o.kind, options.kind)) {
-        refuse("--kind " + o.kind + ": expects prevalence or incidence");
+        refuse("--kind " + shown_text(o.kind) + ": expects prevalence or incidence");
     }
-    if (command.count("--population") > 0 && !(o.population >= 1 && std::isfinite(o.population))) {
-        refuse("--population " + shortest_text(o.population) + ": the population must be a finite number of at least 1");
-    }
-    options.population = o.population;
+    options.population = observed_population(settings.planner);
     options.day0 = o.day0;
+    if (options.day0.empty() && settings.planner.dated) {
+        options.day0 = iso_date(settings.planner.start_day);
+        options.day0_from_start_date = true;
+    }
     struct stat info {};
     if (stat(o.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         refuse("--observed " + o.file + ": is a folder, not a CSV file");
@@ -71,5 +70,6 @@ ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o
     if (std::ferror(file.get())) {
         refuse("--observed " + o.file + ": cannot be read: " + std::strerror(errno));
     }
-    return read_observed(text, o.file, options, t_max, time_step);
+    const SimulationSettingsRecord& s = settings.simulation;
+    return read_observed(text, o.file, options, s.step_count * s.time_step, s.time_step);
 }

@@ -173,6 +173,7 @@ Scenario type_options_over(Scenario scenario, const CLI::App& command,
         }
         const std::vector<std::string>& given = options.values.at(row.option);
         const std::vector<const SettingRow*> rows = rows_of_option(row.option);
+        scenario.care = scenario.care || rows.front()->care;
         const std::size_t repetitions = row.repeated ? static_cast<std::size_t>(rows.back()->repetition) : 1;
         if (given.size() > repetitions) {
             refuse(std::string(row.option) + ": given " + std::to_string(given.size()) +
@@ -203,8 +204,12 @@ std::string scenario_keys_help()
         text += line;
     }
     return text +
-           "In a scenario file: format = 1, name and description (texts), r0, latent,\n"
-           "infectious, t_max; [initial] E, I, R; [[one_time]] reduction, from, to (up to 3);\n"
-           "[intermittent] reduction, on, off; [axis] x_min, x_max, y_min, y_max. The axis\n"
-           "cannot be varied. run --save-scenario writes one.\n";
+           "In a scenario file: format = 1, name and description (texts), population,\n"
+           "start_date (a date: start_date = 2027-03-01), r0, latent, infectious, t_max;\n"
+           "[initial] E, I, R; [[one_time]] reduction, from, to (up to 3); [intermittent]\n"
+           "reduction, on, off; [care] hospital_fraction, admission_delay, hospital_stay,\n"
+           "icu_fraction, icu_stay, hospital_beds, icu_beds and [[care.capacity]] from,\n"
+           "hospital_beds, icu_beds (up to 4); [axis] x_min, x_max, y_min, y_max. With a\n"
+           "start date every day may be given as a date. The axis cannot be varied.\n"
+           "run --save-scenario writes one.\n";
 }

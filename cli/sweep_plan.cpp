@@ -186,7 +186,7 @@ std::string sweep_identity(const SweepRequest& request, long long shard_index,
 {
     // The base scenario as the dialogs stored it, and every typed value.
     apply_scenario(request.base);
-    std::string what = write_scenario(SimulationSettings, request.base.mode, "", "");
+    std::string what = write_scenario(current_settings(), request.base.mode, "", "");
     for (const SweepAxis& axis : request.axes) {
         what += axis.key + "=" + axis.text(0) + ";" + shortest_text(axis.step) + ";" +
                 std::to_string(axis.count) + "\n";
@@ -222,7 +222,7 @@ std::string sweep_row(const SweepRequest& request, unsigned long long combinatio
         // Typed, and as stored after the dialogs' corrections (a window
         // start raised to the window before, T_max in whole steps).
         row += scenario.texts.at(axis.key).text + "," +
-               shortest_text(find_setting(axis.key)->stored(SimulationSettings)) + ",";
+               shortest_text(find_setting(axis.key)->stored(current_settings())) + ",";
     }
     for (const auto& figure : summary_figures(summary, scenario.mode)) {
         row += figure_text(figure.second, false) + ",";

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/simulation_settings.h"
+#include "engine/outcome_settings.h"
 
 // A scenario that cannot be read or applied; the message names where the
 // value came from, the text and the rule.
@@ -26,12 +26,17 @@ struct ScenarioText {
 struct Scenario {
     std::map<std::string, ScenarioText> texts;  // by key
     InterventionMode mode = MODE_NONE;
+    bool care = false;  // the care outputs are asked for ([care], --care, ...)
     std::string name;
     std::string description;
 };
 
 // A text as a message shows it: a long one by its start and its length.
 std::string shown_text(const std::string& text);
+
+// Whether the scenario gives its population or start date: the figures
+// are then wanted in the planner's units.
+bool planner_given(const Scenario& scenario);
 
 // Drops the scenario's intervention (a command-line one replaces a file's).
 void clear_intervention(Scenario& scenario);

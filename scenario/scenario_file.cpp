@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/calendar.h"
 #include "engine/number_text.h"
 #include "scenario/settings_table.h"
 
@@ -40,6 +41,27 @@ InterventionMode intervention_of_group(const std::string& prefix)
     return MODE_NONE;
 }
 
+// True when the settings under prefix are the care outputs' ("care",
+// "care.capacity.2").
+bool is_care_group(const std::string& prefix)
+{
+    for (const SettingRow& row : setting_rows()) {
+        if (row.care && starts_with(row.key, prefix + ".")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A TOML date as a scenario's text, "2027-03-01".
+std::string date_text(const toml::date& date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(date.year),
+                  static_cast<int>(date.month), static_cast<int>(date.day));
+    return text;
+}
+
 // The number of elements an array of tables may have ("one_time": 3).
 int array_capacity(const std::string& prefix)
 {
@@ -48,6 +70,13 @@ int array_capacity(const std::string& prefix)
         ++count;
     }
     return count;
+}
+
+// A setting that may be written as a date: the start date, and any day
+// (which a start date then turns into a day number).
+bool takes_a_date(const SettingRow& row)
+{
+    return row.kind == SettingKind::date || std::string(row.unit) == "days";
 }
 
 class ScenarioReader {
@@ -102,13 +131,14 @@ private:
     }
 
     // A table of an intervention chooses it even when it is empty: its keys
-    // then keep their defaults.
+    // then keep their defaults. So does the care table for the care outputs.
     void choose_intervention_of(const std::string& key, const toml::node& node)
     {
         const InterventionMode mode = intervention_of_group(key);
         if (mode != MODE_NONE) {
             set_intervention(scenario_, mode, origin(node, key));
         }
+        scenario_.care = scenario_.care || is_care_group(key);
     }
 
     void add_array(const std::string& key, const toml::node& node, const toml::array& array)
@@ -153,12 +183,16 @@ private:
             text = std::to_string(whole->get());
         } else if (const auto* real = node.as_floating_point()) {
             text = shortest_text(real->get());
+        } else if (const auto* date = node.as_date(); date != nullptr && takes_a_date(*row)) {
+            text = date_text(date->get());
         } else {
-            refuse(node, key, "must be a number or a text");
+            refuse(node, key, takes_a_date(*row) ? "must be a number, a date or a text"
+                                                 : "must be a number or a text");
         }
         if (row->intervention != MODE_NONE) {
             set_intervention(scenario_, row->intervention, origin(node, key));
         }
+        scenario_.care = scenario_.care || row->care;
         scenario_.texts[key] = ScenarioText{text, origin(node, key)};
     }
 
@@ -362,28 +396,44 @@ std::string toml_text(const std::string& text)
     return quoted + "\"";
 }
 
-// "one_time.2.from" -> group "one_time", element "2", name "from".
+// Where a key's value goes in the file: "one_time.2.from" is from in the
+// second element of the array of tables one_time; "care.capacity.1.from" in
+// the first of care.capacity; "initial.E" is E in the table initial.
 struct KeyParts {
-    std::string group, element, name;
+    std::string table;  // the table or array of tables; "" for the top
+    int element = 0;    // from 1 for an element of an array of tables
+    std::string name;
 };
 
 KeyParts parts_of(const std::string& key)
 {
-    KeyParts parts;
-    const std::string::size_type first = key.find('.');
-    if (first == std::string::npos) {
-        parts.name = key;
-        return parts;
+    std::vector<std::string> segments;
+    for (std::string::size_type begin = 0;;) {
+        const std::string::size_type dot = key.find('.', begin);
+        segments.push_back(key.substr(begin, dot == std::string::npos ? dot : dot - begin));
+        if (dot == std::string::npos) {
+            break;
+        }
+        begin = dot + 1;
     }
-    parts.group = key.substr(0, first);
-    const std::string::size_type second = key.find('.', first + 1);
-    if (second == std::string::npos) {
-        parts.name = key.substr(first + 1);
-    } else {
-        parts.element = key.substr(first + 1, second - first - 1);
-        parts.name = key.substr(second + 1);
+    KeyParts parts;
+    parts.name = segments.back();
+    segments.pop_back();
+    if (!segments.empty() && segments.back().find_first_not_of("0123456789") == std::string::npos) {
+        parts.element = std::stoi(segments.back());
+        segments.pop_back();
+    }
+    for (const std::string& segment : segments) {
+        parts.table += (parts.table.empty() ? "" : ".") + segment;
     }
     return parts;
+}
+
+// A row's value as the file holds it: a date as a TOML local date, a
+// number as a TOML number.
+std::string toml_value(const SettingRow& row, double value)
+{
+    return row.kind == SettingKind::date ? iso_date(static_cast<long long>(value)) : toml_number(value);
 }
 
 // A scenario that could not be read back is not written.
@@ -398,7 +448,7 @@ void check_written_size(const std::string& text)
 
 }  // namespace
 
-std::string write_scenario(const SimulationSettingsRecord& settings, InterventionMode mode,
+std::string write_scenario(const ScenarioSettings& settings, InterventionMode mode,
                            const std::string& name, const std::string& description)
 {
     std::string text = "format = " + std::to_string(SCENARIO_FORMAT) + "\n";
@@ -408,18 +458,41 @@ std::string write_scenario(const SimulationSettingsRecord& settings, Interventio
     if (!description.empty()) {
         text += "description = " + toml_text(description) + "\n";
     }
-    std::string group, element;
+    // The values to write, by table and element; an element of an array of
+    // tables that holds nothing is written empty when a later one holds
+    // something, so that the elements keep their places.
+    std::string table;
+    int element = 0;
+    std::string pending;  // headers of empty elements, written once a value follows
     for (const SettingRow& row : setting_rows()) {
-        if (row.intervention != MODE_NONE && row.intervention != mode) {
+        if ((row.intervention != MODE_NONE && row.intervention != mode) ||
+            (row.care && !settings.care.enabled)) {
             continue;
         }
         const KeyParts parts = parts_of(row.key);
-        if (parts.group != group || parts.element != element) {
-            group = parts.group;
+        const double value = row.stored(settings);
+        if (parts.table != table || parts.element != element) {
+            if (parts.table != table) {
+                pending.clear();
+            }
+            table = parts.table;
             element = parts.element;
-            text += element.empty() ? "\n[" + group + "]\n" : "\n[[" + group + "]]\n";
+            const std::string header = element > 0   ? "\n[[" + table + "]]\n"
+                                       : table.empty() ? ""
+                                                       : "\n[" + table + "]\n";
+            // The care table is written even when all it holds is defaults.
+            const bool always = element == 0 && !table.empty();
+            pending += always ? "" : header;
+            if (always) {
+                text += header;
+            }
         }
-        text += parts.name + " = " + toml_number(row.stored(settings)) + "\n";
+        if (row.optional && (std::isnan(value) || value == row.stored(DEFAULT_SCENARIO_SETTINGS))) {
+            continue;
+        }
+        text += pending;
+        pending.clear();
+        text += parts.name + " = " + toml_value(row, value) + "\n";
     }
     check_written_size(text);
     return text;

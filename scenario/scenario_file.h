@@ -21,9 +21,11 @@ constexpr std::size_t MAX_SCENARIO_BYTES = 1 << 20;
 Scenario read_scenario(const std::string& text, const std::string& source);
 
 // The scenario of the settings as they are stored: every key, each value in
-// the shortest text that reads back as the same double, the intervention of
-// mode (none for MODE_NOT_RUN), and the name and description when given.
-std::string write_scenario(const SimulationSettingsRecord& settings, InterventionMode mode,
+// the shortest text that reads back as the same double (a date as a TOML
+// date), the intervention of mode (none for MODE_NOT_RUN), the care table
+// when care is asked for, optional settings only when set, and the name and
+// description when given.
+std::string write_scenario(const ScenarioSettings& settings, InterventionMode mode,
                            const std::string& name, const std::string& description);
 
 // A set of scenarios (for comparisons): "format = 1" and one [[scenario]]
@@ -33,7 +35,7 @@ std::string write_scenario(const SimulationSettingsRecord& settings, Interventio
 std::vector<Scenario> read_scenario_set(const std::string& text, const std::string& source);
 
 struct SavedScenario {
-    SimulationSettingsRecord settings;
+    ScenarioSettings settings;
     InterventionMode mode;
     std::string name;
     std::string description;

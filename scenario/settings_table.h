@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "dialogs/dialog_pattern.h"
-#include "engine/simulation_settings.h"
+#include "engine/outcome_settings.h"
+
+// What a setting's value is: any number, a whole number (written without
+// a point), or a calendar date (days since 1970-01-01, written as a date).
+enum class SettingKind { number, whole, date };
 
 struct SettingRow {
     // "r0", "initial.E", "one_time.2.from": dots are the file's tables, and a
@@ -28,12 +32,20 @@ struct SettingRow {
     bool chart_only;                // changes the picture, not the run
     const char* unit;
     const char* help;
-    // The value as the settings record holds it after the dialog's
-    // corrections (T_max as the whole steps it became).
-    double (*stored)(const SimulationSettingsRecord& settings);
+    // The value as the settings records hold it after the dialog's
+    // corrections (T_max as the whole steps it became); NaN for an optional
+    // setting that is not set.
+    double (*stored)(const ScenarioSettings& settings);
     // How the setting acts only at the run's steps, for a setting whose
     // effect changes in jumps rather than smoothly (nullptr for the others).
     const char* acts_in_steps = nullptr;
+    SettingKind kind = SettingKind::number;
+    // Not written unless set: left unset (NaN, an empty entry) or at its
+    // default, it is not in a scenario file, so that a file without it is
+    // what it was before the setting existed.
+    bool optional = false;
+    // A setting of the care outputs: written only when care is asked for.
+    bool care = false;
 };
 
 // A command-line option that takes one or more settings.
@@ -53,11 +65,16 @@ const SettingRow* find_setting(const std::string& key);
 // The rows an option takes, in the order of its list (all repetitions).
 std::vector<const SettingRow*> rows_of_option(const std::string& option);
 
-// The dialogs in the order a user fills them: main parameters, the
-// intervention's, the axis scale.
+// The dialogs in the order a user fills them: the population and dates,
+// main parameters, the intervention's, care, the axis scale.
 std::vector<const DialogLogic*> dialogs_in_order();
 
-// A setting's default, in its shortest exact text.
+// A setting's value as a scenario's text: the shortest exact text of a
+// number, a whole number without a point, a date as YYYY-MM-DD; "" for an
+// optional setting that is not set.
+std::string value_text(const SettingRow& row, double value);
+
+// A setting's default, as value_text gives it.
 std::string default_text(const SettingRow& row);
 
 // An option's help with its defaults ("... (default 1,0,0)").

@@ -423,7 +423,7 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
     s.request = request;
     s.mode = request.base.mode;
     s.members = band_member_count(request);
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     const ModelRatesRecord saved_rates = ModelRates;
     try {
         // The central run first: a base scenario the dialogs refuse is
@@ -459,11 +459,11 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
             }
         });
     } catch (...) {
-        SimulationSettings = saved;
+        restore_settings(saved);
         ModelRates = saved_rates;
         throw;
     }
-    SimulationSettings = saved;
+    restore_settings(saved);
     ModelRates = saved_rates;
     s.block.resize(static_cast<std::size_t>(BLOCK_LINES) * MAX_EQUATIONS * s.members);
     s.lines.resize(static_cast<std::size_t>(s.line_count));
@@ -493,7 +493,7 @@ bool BandRun::advance(int max_lines)
     if (s.stopped) {
         return false;
     }
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     const ModelRatesRecord saved_rates = ModelRates;
     int left = std::max(max_lines, 1);
     while (left > 0 && s.lines_done < s.line_count && !s.stop_asked()) {
@@ -517,7 +517,7 @@ bool BandRun::advance(int max_lines)
             s.take_summary();
         }
     }
-    SimulationSettings = saved;
+    restore_settings(saved);
     ModelRates = saved_rates;
     return s.lines_done == s.line_count;
 }

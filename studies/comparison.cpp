@@ -15,6 +15,7 @@ void keep_run_line(void* context, int index, double t, int on_flag,
     auto* run = static_cast<ComparedRun*>(context);
     add_to_run_summary(&run->summary, index, t, on_flag, state);
     run->lines.push_back(values_to_state(state));
+    run->flags.push_back(static_cast<signed char>(on_flag));
 }
 
 namespace {
@@ -114,12 +115,16 @@ ComparedRun run_scenario(const NamedScenario& named)
     run.name = named.name;
     run.mode = named.scenario.mode;
     run.settings = SimulationSettings;
+    run.planner = PlannerSettings;
+    run.care = CareSettings;
     run.axis_set = false;
+    run.planner_given = planner_given(named.scenario);
     for (const auto& given : named.scenario.texts) {
         run.axis_set = run.axis_set || given.first.rfind("axis.", 0) == 0;
     }
     run.summary = start_run_summary(SimulationSettings.time_step);
     run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
+    run.flags.reserve(run.lines.capacity());
     run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_run_line, &run});
     return run;
 }
@@ -133,7 +138,7 @@ Comparison run_comparison(const ComparisonRequest& request)
         throw ScenarioError("a comparison takes at most " + std::to_string(MAX_COMPARED) +
                             " scenarios, not " + std::to_string(request.scenarios.size()));
     }
-    const SimulationSettingsRecord before = SimulationSettings;
+    const ScenarioSettings before = current_settings();
     Comparison comparison;
     try {
         for (const NamedScenario& named : request.scenarios) {
@@ -150,10 +155,10 @@ Comparison run_comparison(const ComparisonRequest& request)
             comparison.has_baseline = true;
         }
     } catch (...) {
-        SimulationSettings = before;
+        restore_settings(before);
         throw;
     }
-    SimulationSettings = before;
+    restore_settings(before);
     return comparison;
 }
 

@@ -31,9 +31,17 @@ struct ComparedRun {
     std::string name;
     InterventionMode mode;
     SimulationSettingsRecord settings;  // as the dialogs stored them
+    PlannerSettingsRecord planner;
+    CareSettingsRecord care;
     RunSummary summary;
-    std::vector<SeirState> lines;  // every data line's state, the final one included
-    bool axis_set;                 // the scenario gave the chart's axes
+    std::vector<SeirState> lines;     // every data line's state, the final one included
+    std::vector<signed char> flags;   // every data line's on_flag
+    bool axis_set;                    // the scenario gave the chart's axes
+    // The population or the start date was given: the figures are wanted in
+    // the planner's units.
+    bool planner_given;
+
+    ScenarioSettings all_settings() const { return ScenarioSettings{settings, planner, care}; }
 };
 
 struct Comparison {
@@ -42,8 +50,8 @@ struct Comparison {
     ComparedRun baseline;
 };
 
-// The observer that gathers a run's summary and every line into the
-// ComparedRun given as context (its summary started).
+// The observer that gathers a run's summary and every line (its state and
+// on_flag) into the ComparedRun given as context (its summary started).
 void keep_run_line(void* context, int index, double t, int on_flag,
                    const double state[MAX_EQUATIONS]);
 

@@ -517,7 +517,7 @@ FitRun::FitRun(const FitRequest& request)
     if (request.observed.rows.empty()) {
         throw ScenarioError("a fit needs observations");
     }
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     state_ = std::make_unique<State>(request);
     State& s = *state_;
     s.dims = dims;
@@ -532,10 +532,10 @@ FitRun::FitRun(const FitRequest& request)
             }
         }
     } catch (...) {
-        SimulationSettings = saved;
+        restore_settings(saved);
         throw;
     }
-    SimulationSettings = saved;
+    restore_settings(saved);
     // Starts: a grid over the cube, finer for fewer settings, then the
     // screen's best.
     const int per = s.dims == 1 ? 5 : s.dims == 2 ? 3 : 2;
@@ -577,7 +577,7 @@ bool FitRun::advance()
     if (s.phase == State::Phase::done) {
         return true;
     }
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     const ModelRatesRecord saved_rates = ModelRates;
     try {
         switch (s.phase) {
@@ -587,12 +587,12 @@ bool FitRun::advance()
         case State::Phase::done: break;
         }
     } catch (...) {
-        SimulationSettings = saved;
+        restore_settings(saved);
         ModelRates = saved_rates;
         throw;
     }
     ++s.steps_done;
-    SimulationSettings = saved;
+    restore_settings(saved);
     ModelRates = saved_rates;
     return s.phase == State::Phase::done;
 }
@@ -604,14 +604,15 @@ FitResult FitRun::result() const
     result.sse = s.best;
     result.rmse = std::sqrt(s.best / static_cast<double>(s.request.observed.rows.size()));
     result.runs = s.objective.runs();
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     result.scenario = s.objective.scenario_at(s.best_u);
     result.run = run_scenario(NamedScenario{"fitted", result.scenario});
     for (std::size_t k = 0; k < s.request.parameters.size(); ++k) {
-        result.values.push_back(find_setting(s.request.parameters[k].key)->stored(result.run.settings));
+        result.values.push_back(
+            find_setting(s.request.parameters[k].key)->stored(result.run.all_settings()));
         result.intervals.push_back(s.intervals[s.order[k]]);
     }
-    SimulationSettings = saved;
+    restore_settings(saved);
     return result;
 }
 

@@ -9,15 +9,15 @@
 
 FitObjective::FitObjective(const FitRequest& request) : request_(request)
 {
-    const SimulationSettingsRecord saved = SimulationSettings;
+    const ScenarioSettings saved = current_settings();
     try {
         apply_scenario(request.base);
     } catch (...) {
-        SimulationSettings = saved;
+        restore_settings(saved);
         throw;
     }
     last_line_ = static_cast<int>(request.observed.rows.back().day / SimulationSettings.time_step);
-    SimulationSettings = saved;
+    restore_settings(saved);
 }
 
 double FitObjective::value_of(std::size_t j, double u) const

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/number_text.h"
-#include "scenario/calendar.h"
+#include "engine/calendar.h"
 #include "scenario/scenario.h"
 
 namespace {
@@ -36,6 +36,11 @@ bool read_number(const std::string& text, double& value)
 }
 
 }  // namespace
+
+double observed_population(const PlannerSettingsRecord& planner)
+{
+    return planner.population == DEFAULT_POPULATION ? 0.0 : planner.population;
+}
 
 bool observed_kind_of(const std::string& text, ObservedKind& kind)
 {
@@ -101,7 +106,7 @@ ObservedData read_observed(const std::string& text, const std::string& source,
                 refuse(line, "the header must be \"day,count\" or \"date,count\", not \"" + shown_text(row) + "\"");
             }
             dated = when == "date";
-            if (day0_given && !dated) {
+            if (day0_given && !dated && !options.day0_from_start_date) {
                 refuse(line, "day 0 (--day0) is for rows of dates; these rows are day numbers, "
                              "counted from the run's start");
             }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chart/observed_marks.h"
-#include "engine/simulation_settings.h"
+#include "engine/outcome_settings.h"
 
 // The largest observed-data file read.
 constexpr std::size_t MAX_OBSERVED_BYTES = 1 << 20;
@@ -21,7 +21,14 @@ struct ObservedOptions {
     ObservedKind kind = ObservedKind::prevalence;
     double population = 0.0;  // persons; 0: the counts are per 100K already
     std::string day0;         // an ISO date for date rows; empty: the first date
+    // day0 is the scenario's start date (not given for the file): rows of
+    // day numbers are then read as they are.
+    bool day0_from_start_date = false;
 };
+
+// The population observed counts are of, as ObservedOptions takes it: the
+// scenario's, or 0 (per 100K already) at the default of 100000.
+double observed_population(const PlannerSettingsRecord& planner);
 
 struct Observation {
     double day;

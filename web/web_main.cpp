@@ -242,7 +242,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_save_scenario()
 // settings stay as they were. A refused set gives the message instead, not starting with "[".
 EMSCRIPTEN_KEEPALIVE const char* web_read_scenario_set(const char* text, const char* source)
 {
-    const SimulationSettingsRecord before = SimulationSettings;
+    const ScenarioSettings before = current_settings();
     try {
         std::string files = "[";
         for (const Scenario& scenario : read_scenario_set(text, source)) {
@@ -257,7 +257,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_scenario_set(const char* text, const c
     } catch (const ScenarioError& error) {
         text_result = error.what();
     }
-    SimulationSettings = before;
+    restore_settings(before);
     return text_result.c_str();
 }
 
@@ -307,14 +307,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_comparison_csv()
 // The scenarios added, as one set of scenarios.
 EMSCRIPTEN_KEEPALIVE const char* web_compare_set_text()
 {
-    const SimulationSettingsRecord before = SimulationSettings;
+    const ScenarioSettings before = current_settings();
     std::vector<SavedScenario> saved;
     for (const NamedScenario& named : compared) {
         apply_scenario(named.scenario);
         saved.push_back(SavedScenario{SimulationSettings, named.scenario.mode, named.name,
                                       named.scenario.description});
     }
-    SimulationSettings = before;
+    restore_settings(before);
     text_result = write_scenario_set(saved);
     return text_result.c_str();
 }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "engine/number_text.h"
+#include "dialogs/parameter_dialogs.h"
+#include "engine/calendar.h"
 #include "scenario/scenario_file.h"
 #include "scenario/settings_table.h"
 #include "tests/scratch_folder.h"
@@ -32,7 +34,12 @@ protected:
 // A value the dialogs store as typed, distinct from every default.
 double unusual_value(const SettingRow& row)
 {
-    return std::string(row.key) == "t_max" ? 123.0 : row.stored(DEFAULT_SIMULATION_SETTINGS) + 0.375;
+    const std::string key = row.key;
+    if (key == "t_max") return 123.0;
+    if (key == "population") return 250000.0;
+    if (key == "start_date") return 20513.0;  // 2026-03-01
+    if (row.optional) return 37.5;            // beds, and days of capacity
+    return row.stored(DEFAULT_SCENARIO_SETTINGS) + 0.375 * (std::string(row.unit) == "fraction" ? 0.5 : 1.0);
 }
 
 TEST_F(ScenarioFile, EverySettingIsReadTypedIntoItsDialogAndWritten)
@@ -40,34 +47,41 @@ TEST_F(ScenarioFile, EverySettingIsReadTypedIntoItsDialogAndWritten)
     for (const SettingRow& row : setting_rows()) {
         const std::string key = row.key;
         const double value = unusual_value(row);
+        const std::string text = value_text(row, value);
         // The key as a file holds it: "one_time.2.from" is from in the
-        // second [[one_time]] table.
+        // second [[one_time]] table, "care.capacity.2.from" in the second
+        // [[care.capacity]].
         std::string file;
+        const std::string name = key.substr(key.rfind('.') + 1);
         const std::string::size_type dot = key.find('.');
         if (dot == std::string::npos) {
-            file = key + " = " + shortest_text(value) + "\n";
+            file = key + " = " + text + "\n";
         } else if (row.repetition > 0) {
-            const std::string group = key.substr(0, dot);
+            const std::string group = key.substr(0, key.rfind('.', key.rfind('.') - 1));
             for (int k = 1; k <= row.repetition; ++k) {
                 file += "[[" + group + "]]\n";
             }
-            file += key.substr(key.rfind('.') + 1) + " = " + shortest_text(value) + "\n";
+            file += name + " = " + text + "\n";
+            if (row.care && name != "from") {
+                file += "from = 1\n";  // beds change from a day
+            }
         } else {
-            file = "[" + key.substr(0, dot) + "]\n" + key.substr(dot + 1) + " = " +
-                   shortest_text(value) + "\n";
+            file = "[" + key.substr(0, key.rfind('.')) + "]\n" + name + " = " + text + "\n";
         }
         const Scenario scenario = read_scenario(file, "one.toml");
         ASSERT_EQ(scenario.texts.count(key), 1u) << file;
         EXPECT_EQ(scenario.mode, row.intervention) << key;
+        EXPECT_EQ(scenario.care, row.care) << key;
         apply_scenario(scenario);
-        EXPECT_EQ(row.stored(SimulationSettings), value) << key;
+        EXPECT_EQ(row.stored(current_settings()), value) << key;
         EXPECT_EQ(SimulationSettings.intervention_mode, row.intervention) << key;
+        EXPECT_EQ(CareSettings.enabled, row.care) << key;
 
         const std::string written =
-            write_scenario(SimulationSettings, row.intervention, "", "");
+            write_scenario(current_settings(), row.intervention, "", "");
         const Scenario again = read_scenario(written, "written.toml");
         ASSERT_EQ(again.texts.count(key), 1u) << written;
-        EXPECT_EQ(again.texts.at(key).text, shortest_text(value)) << written;
+        EXPECT_EQ(again.texts.at(key).text, text) << written;
         EXPECT_EQ(again.mode, row.intervention);
     }
 }
@@ -78,44 +92,70 @@ TEST_F(ScenarioFile, AWrittenScenarioGivesBackTheSameSettingsBitForBit)
 {
     std::mt19937_64 random(20261212);
     std::uniform_real_distribution<double> exponent(-8, 8);
+    std::uniform_real_distribution<double> unit(0, 1);
     for (int n = 0; n < 300; ++n) {
         const InterventionMode mode = n % 3;
         Scenario typed;
         typed.mode = mode;
+        typed.care = n % 2 == 0;
+        double capacity_day = 0.0;
         for (const SettingRow& row : setting_rows()) {
-            if (row.intervention != MODE_NONE && row.intervention != mode) {
+            if ((row.intervention != MODE_NONE && row.intervention != mode) ||
+                (row.care && !typed.care)) {
                 continue;
             }
+            const std::string key = row.key;
             double value = std::pow(10.0, exponent(random)) * (random() % 7 == 0 ? -1 : 1);
-            if (row.dialog == setting_rows().front().dialog && std::string(row.key) != "r0") {
+            std::string text;
+            if (row.dialog == &main_parameters_dialog && key != "r0") {
                 value = std::fabs(value);  // periods and compartments the dialog takes
+            } else if (key == "population") {
+                value = std::floor(1 + unit(random) * 1e9);
+            } else if (row.care && std::string(row.unit) == "fraction") {
+                value = unit(random);
+            } else if (row.care && std::string(row.unit) != "fraction") {
+                value = std::fabs(value);  // times, beds and days the care dialog takes
+                if (key.find(".from") != std::string::npos) {
+                    value = capacity_day += std::fabs(value);
+                }
             }
-            typed.texts[row.key] = ScenarioText{shortest_text(value), row.key};
+            text = shortest_text(value);
+            if (key == "start_date") {
+                text = n % 4 == 0 ? "" : iso_date(static_cast<long long>(unit(random) * 40000));
+            } else if (row.optional && random() % 3 == 0) {
+                text = key.find("capacity") != std::string::npos && key.find(".from") == std::string::npos
+                           ? ""
+                           : text;
+            }
+            typed.texts[row.key] = ScenarioText{text, row.key};
         }
         typed.texts["initial.R"].text = n % 5 == 0 ? "-0.0" : typed.texts["initial.R"].text;
         apply_scenario(typed);
-        const SimulationSettingsRecord first = SimulationSettings;
+        const ScenarioSettings first = current_settings();
 
-        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        restore_settings(DEFAULT_SCENARIO_SETTINGS);
         apply_scenario(read_scenario(write_scenario(first, mode, "n", ""), "again.toml"));
         for (const SettingRow& row : setting_rows()) {
-            EXPECT_EQ(bits_of(row.stored(SimulationSettings)), bits_of(row.stored(first)))
+            EXPECT_EQ(bits_of(row.stored(current_settings())), bits_of(row.stored(first)))
                 << row.key << " of scenario " << n;
         }
-        EXPECT_EQ(SimulationSettings.step_count, first.step_count);
-        EXPECT_EQ(bits_of(SimulationSettings.initial_state.S), bits_of(first.initial_state.S));
+        EXPECT_EQ(CareSettings.enabled, typed.care);
+        EXPECT_EQ(SimulationSettings.step_count, first.simulation.step_count);
+        EXPECT_EQ(bits_of(SimulationSettings.initial_state.S), bits_of(first.simulation.initial_state.S));
     }
 }
 
 TEST_F(ScenarioFile, NameDescriptionAndFormat)
 {
-    const std::string written = write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_ONE_TIME,
+    const std::string written = write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_ONE_TIME,
                                                "Lockdown \"A\" <script>", "two\nlines");
     EXPECT_EQ(written.rfind("format = 1\n", 0), 0u) << written;
     const Scenario scenario = read_scenario(written, "w.toml");
     EXPECT_EQ(scenario.name, "Lockdown \"A\" <script>");
     EXPECT_EQ(scenario.description, "two\nlines");
     EXPECT_EQ(scenario.mode, MODE_ONE_TIME);
+    // Settings not set (the start date, the population at its default) are
+    // not written: the file is what it was before they existed.
     EXPECT_EQ(scenario.texts.size(), 7u + 9u + 4u);
 
     // Whatever a name or description holds comes back as it was: line
@@ -124,22 +164,22 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
                                    std::string("a\x01" "b\x7f" "c \"q\" \\ \xc3\xa9t\xc3\xa9"),
                                    std::string("'''\"\"\"")}) {
         const Scenario back =
-            read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, text, text), "t.toml");
+            read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, text, text), "t.toml");
         EXPECT_EQ(back.name, text);
         EXPECT_EQ(back.description, text);
     }
     // Bytes that are not UTF-8 cannot be in a TOML file: they become U+FFFD.
-    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "a\xff" "b", ""),
+    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "a\xff" "b", ""),
                             "u.toml").name,
               "a\xef\xbf\xbd" "b");
     // A scenario is never written longer than a reader takes: a description
     // of control characters grows sixfold in the file.
     const std::string controls(MAX_SCENARIO_BYTES / 4, '\x01');
-    EXPECT_THROW(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", controls), ScenarioError);
-    EXPECT_THROW(write_scenario_set({SavedScenario{DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", controls}}),
+    EXPECT_THROW(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls), ScenarioError);
+    EXPECT_THROW(write_scenario_set({SavedScenario{DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls}}),
                  ScenarioError);
     const std::string longest(MAX_SCENARIO_BYTES / 2, 'x');
-    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SIMULATION_SETTINGS, MODE_NONE, "", longest), "l.toml")
+    EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", longest), "l.toml")
                   .description,
               longest);
 
@@ -264,7 +304,7 @@ TEST_F(ScenarioFile, SetsOfScenarios)
     for (const char* text : texts) {
         const Scenario scenario = read_scenario(text, "one.toml");
         apply_scenario(scenario);
-        saved.push_back(SavedScenario{SimulationSettings, scenario.mode,
+        saved.push_back(SavedScenario{current_settings(), scenario.mode,
                                       "run " + std::to_string(saved.size() + 1), "about it"});
     }
     const std::vector<Scenario> back = read_scenario_set(write_scenario_set(saved), "set.toml");
@@ -275,7 +315,7 @@ TEST_F(ScenarioFile, SetsOfScenarios)
         EXPECT_EQ(back[n].mode, saved[n].mode);
         apply_scenario(back[n]);
         for (const SettingRow& row : setting_rows()) {
-            EXPECT_EQ(bits_of(row.stored(SimulationSettings)), bits_of(row.stored(saved[n].settings)))
+            EXPECT_EQ(bits_of(row.stored(current_settings())), bits_of(row.stored(saved[n].settings)))
                 << n << " " << row.key;
         }
     }

@@ -1,4 +1,4 @@
-#include "scenario/calendar.h"
+#include "engine/calendar.h"
 
 #include <chrono>
 #include <cstdio>
