@@ -6,6 +6,7 @@
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
+#include "chart/rt_chart.h"
 #include "chart/study_chart.h"
 #include "engine/simulation_settings.h"
 
@@ -122,6 +123,11 @@ void band_axes(const BandPicture& picture, double& x_min, double& x_max, double&
                               : static_cast<double>(picture.lines.size() - 1) * picture.time_step;
     const double given[4] = {picture.x_min, picture.x_max, picture.y_min, picture.y_max};
     study_axes(picture.axis_given, given, span, largest, x_min, x_max, y_min, y_max);
+    if (picture.compartment == QUANTITY_RT) {
+        // The given value axis is of persons: R(t) has its own, from 0.
+        y_min = 0.0;
+        y_max = round_axis_top(std::max(largest, 1.0));
+    }
 }
 
 void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int left, int top,
@@ -129,10 +135,13 @@ void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int le
 {
     double x_min, x_max, y_min, y_max;
     band_axes(picture, x_min, x_max, y_min, y_max);
-    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max);
+    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max,
+                              picture.planner);
     const ChartLayout& layout = draw.layout();
     init_curve_colours();
-    const Colour colour = curve_colours[std::max(0, std::min(3, picture.compartment))];
+    const Colour colour = picture.compartment == QUANTITY_RT
+                              ? RT_COLOUR
+                              : curve_colours[std::max(0, std::min(3, picture.compartment))];
     draw_captions(surface, layout, picture);
     if (draw.scales_usable()) {
         // The two bands overlap: the inner one is darker where both lie.
@@ -140,7 +149,7 @@ void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int le
         fill_band(surface, picture, BAND_P25, BAND_P75, FillStyle{colour, INNER_BAND_OPACITY});
     }
     draw_frame_and_grid(surface, layout);
-    draw_axis_labels(surface, layout);
+    draw_quantity_axis_labels(surface, layout, picture.compartment);
     if (draw.scales_usable()) {
         std::vector<double> median;
         for (const BandFigures& line : picture.lines) {

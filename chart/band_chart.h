@@ -11,6 +11,7 @@
 
 #include "chart/drawing_surface.h"
 #include "chart/observed_marks.h"
+#include "engine/outcome_settings.h"
 
 // The seven figures of a band at one line: min, P5, P25, median, P75, P95,
 // max.
@@ -22,7 +23,8 @@ struct BandPicture {
     std::vector<BandFigures> lines;  // at t = 0, time_step, 2 time_step, ...
     std::vector<double> central;     // the central run, line by line
     double time_step;
-    int compartment;                 // 0 to 3: S, E, I, R
+    int compartment;                 // 0 to 3: S, E, I, R; or QUANTITY_RT
+    PlannerSettingsRecord planner = DEFAULT_PLANNER_SETTINGS;  // the axes' units
     std::string ranges;              // "r0 2 to 3", for the caption
     unsigned long long members;
     // The value axis fits the largest P95 and central value unless given.

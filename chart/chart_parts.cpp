@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chart/chart_mapping.h"
+#include "chart/planner_axes.h"
 #include "engine/simulation_settings.h"
 
 namespace {
@@ -100,6 +101,13 @@ void draw_frame_and_grid(DrawingSurface& surface, const ChartLayout& layout)
 
 void draw_axis_labels(DrawingSurface& surface, const ChartLayout& layout)
 {
+    // In the planner's units when the front end asks for them; the window
+    // program never does.
+    if (planner_units()) {
+        draw_time_axis_labels(surface, layout);
+        draw_value_axis_labels(surface, layout, persons_axis());
+        return;
+    }
     const SimulationSettingsRecord& s = SimulationSettings;
     const int W = layout.width;
     const int H = layout.height;

@@ -134,6 +134,11 @@ void comparison_axes(const ComparisonPicture& picture, double& x_min, double& x_
     }
     const double given[4] = {picture.x_min, picture.x_max, picture.y_min, picture.y_max};
     study_axes(picture.axis_given, given, span, largest, x_min, x_max, y_min, y_max);
+    if (picture.compartment == QUANTITY_RT) {
+        // The given value axis is of persons: R(t) has its own, from 0.
+        y_min = 0.0;
+        y_max = round_axis_top(std::max(largest, 1.0));
+    }
 }
 
 void draw_comparison_chart(DrawingSurface& surface, const ComparisonPicture& picture, int left,
@@ -141,11 +146,12 @@ void draw_comparison_chart(DrawingSurface& surface, const ComparisonPicture& pic
 {
     double x_min, x_max, y_min, y_max;
     comparison_axes(picture, x_min, x_max, y_min, y_max);
-    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max);
+    const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max,
+                              picture.planner);
     const ChartLayout& layout = draw.layout();
     draw_captions(surface, layout, picture);
     draw_frame_and_grid(surface, layout);
-    draw_axis_labels(surface, layout);
+    draw_quantity_axis_labels(surface, layout, picture.compartment);
     if (draw.scales_usable()) {
         draw_curves(surface, layout, picture);
     }

@@ -23,8 +23,9 @@ struct ComparedCurve {
 
 struct ComparisonPicture {
     std::vector<ComparedCurve> curves;  // at most 8 besides a baseline
-    int compartment;                    // 0 to 3: S, E, I, R
-    // The value axis fits the largest value unless given.
+    int compartment;                    // 0 to 3: S, E, I, R; or QUANTITY_RT
+    PlannerSettingsRecord planner = DEFAULT_PLANNER_SETTINGS;  // the axes' units
+    // The value axis fits the largest value unless given (R(t) always fits).
     bool axis_given;
     double x_min, x_max, y_min, y_max;
     ObservedMarks observed;  // none when it has no points

@@ -4,12 +4,26 @@
 #include <cmath>
 
 #include "chart/chart_mapping.h"
+#include "chart/planner_axes.h"
 
 const char* compartment_title(int compartment)
 {
-    static const char* const TITLES[4] = {"S (susceptible)", "E (exposed)", "I (infectious)",
-                                          "R (recovered)"};
-    return TITLES[std::max(0, std::min(3, compartment))];
+    static const char* const TITLES[5] = {"S (susceptible)", "E (exposed)", "I (infectious)",
+                                          "R (recovered)", "R(t) (reproduction number)"};
+    return TITLES[std::max(0, std::min(QUANTITY_RT, compartment))];
+}
+
+void draw_quantity_axis_labels(DrawingSurface& surface, const ChartLayout& layout, int quantity)
+{
+    if (quantity != QUANTITY_RT) {
+        draw_axis_labels(surface, layout);
+        return;
+    }
+    draw_time_axis_labels(surface, layout);
+    ValueAxis axis;
+    axis.title = "R(t)";
+    axis.decimals = SimulationSettings.y_max < 10 ? 1 : 0;
+    draw_value_axis_labels(surface, layout, axis);
 }
 
 double round_axis_top(double value)
@@ -43,9 +57,11 @@ void study_axes(bool given, const double given_limits[4], double span, double la
 }
 
 StudyChartDraw::StudyChartDraw(DrawingSurface& surface, int left, int top, int right, int bottom,
-                               double x_min, double x_max, double y_min, double y_max)
-    : surface_(surface), saved_(SimulationSettings)
+                               double x_min, double x_max, double y_min, double y_max,
+                               const PlannerSettingsRecord& planner)
+    : surface_(surface), saved_(SimulationSettings), saved_planner_(PlannerSettings)
 {
+    PlannerSettings = planner;
     SimulationSettingsRecord& s = SimulationSettings;
     s.chart_width = DEFAULT_SIMULATION_SETTINGS.chart_width;
     s.chart_height = DEFAULT_SIMULATION_SETTINGS.chart_height;
@@ -67,6 +83,7 @@ StudyChartDraw::~StudyChartDraw()
     surface_.select_object(previous_font_);
     surface_.delete_object(chart_font_);
     SimulationSettings = saved_;
+    PlannerSettings = saved_planner_;
 }
 
 void draw_values_line(DrawingSurface& surface, const ChartLayout& layout, const LineStyle& style,

@@ -1,15 +1,24 @@
-// What the study charts (comparison, band) share beyond the chart's parts:
-// a draw on axis limits of their own, and a line of values in a styled pen.
+// What the study charts (comparison, band, R(t)) share beyond the chart's
+// parts: a draw on axis limits of their own, the axes of what they show,
+// and a line of values in a styled pen.
 #pragma once
 
 #include <vector>
 
 #include "chart/chart_parts.h"
-#include "engine/simulation_settings.h"
+#include "engine/outcome_settings.h"
 
-// "I (infectious)" for compartment 2; a compartment out of range is held
-// to the nearest.
+// What a study chart can show besides the four compartments (0 to 3).
+constexpr int QUANTITY_RT = 4;
+
+// "I (infectious)" for compartment 2, "R(t) (reproduction number)" for
+// QUANTITY_RT; a quantity out of range is held to the nearest.
 const char* compartment_title(int compartment);
+
+// The axis labels for a quantity: persons (per 100K or of the population)
+// for a compartment, R(t) for QUANTITY_RT; dates when PlannerSettings has a
+// start date.
+void draw_quantity_axis_labels(DrawingSurface& surface, const ChartLayout& layout, int quantity);
 
 // The smallest of 1, 2, 5 times a power of ten at or above value (1 for
 // none above zero).
@@ -25,8 +34,11 @@ void study_axes(bool given, const double given_limits[4], double span, double la
 // the target rectangle as draw_chart does and selects the chart font.
 class StudyChartDraw {
 public:
+    // planner: the population and start date the axes read in, in force
+    // while the chart is drawn.
     StudyChartDraw(DrawingSurface& surface, int left, int top, int right, int bottom,
-                   double x_min, double x_max, double y_min, double y_max);
+                   double x_min, double x_max, double y_min, double y_max,
+                   const PlannerSettingsRecord& planner = DEFAULT_PLANNER_SETTINGS);
     ~StudyChartDraw();
     StudyChartDraw(const StudyChartDraw&) = delete;
     StudyChartDraw& operator=(const StudyChartDraw&) = delete;
@@ -38,6 +50,7 @@ public:
 private:
     DrawingSurface& surface_;
     SimulationSettingsRecord saved_;
+    PlannerSettingsRecord saved_planner_;
     bool scales_usable_;
     SurfaceObject chart_font_;
     SurfaceObject previous_font_;

@@ -40,8 +40,21 @@ CommandLine::CommandLine(const std::string& version)
                     "Write the scenario that was run, as the dialogs stored it, to a scenario "
                     "file")
         ->type_name("FILE.toml");
+    run->add_option("--table", run_options.table,
+                    "Write one row per whole day: day, date (with a start date), S, E, I, R and "
+                    "the newly infectious in persons of the population, R(t), the growth rate, "
+                    "the doubling or halving time; - for standard output")
+        ->type_name("FILE.csv");
+    run->add_option("--view", run_options.view,
+                    "What the chart shows: curves (S, E, I and R) or rt (R(t) with R = 1 and the "
+                    "reductions in force shaded)")
+        ->type_name("curves|rt")
+        ->capture_default_str();
     add_observed_options(*run, run_options.observed, false);
-    run->footer("With --observed the chart shows the observed cases as markers over the curves.");
+    run->footer("With --observed the chart shows the observed cases as markers over the curves. "
+                "With --population or --start-date the summary gives the population, the peak "
+                "in persons and the first day R(t) is below one, and the chart's axes read "
+                "persons of the population and dates.");
 
     sweep = app.add_subcommand("sweep", "Run every combination of varied settings into a CSV table");
     add_scenario_options(*sweep, sweep_scenario);
@@ -88,8 +101,8 @@ CommandLine::CommandLine(const std::string& version)
         ->type_name("FILE.toml")
         ->excludes(baseline);
     compare->add_option("--compartment", compare_options.compartment,
-                        "The compartment the chart shows: S, E, I or R")
-        ->type_name("S|E|I|R")
+                        "What the chart shows: the compartment S, E, I or R, or rt (R(t))")
+        ->type_name("S|E|I|R|rt")
         ->capture_default_str();
     compare->add_option("--chart", compare_options.chart,
                         "Draw the comparison into FILE.png, FILE.svg or FILE.pdf")
@@ -132,8 +145,9 @@ CommandLine::CommandLine(const std::string& version)
                  "the same weight: the percentiles describe the ranges given, not how likely "
                  "an outcome is.");
     band->add_option("--compartment", band_options.compartment,
-                     "The compartment the chart shows: S, E, I or R")
-        ->type_name("S|E|I|R")
+                     "What the chart and JSON show: the compartment S, E, I or R, or rt (R(t), "
+                     "whose figures the CSV then has too)")
+        ->type_name("S|E|I|R|rt")
         ->capture_default_str();
     band->add_option("--chart", band_options.chart,
                      "Draw the band chart into FILE.png, FILE.svg or FILE.pdf")
@@ -259,7 +273,8 @@ void check_run_options(const CLI::App& run, const RunOptions& options)
     check_outputs(run,
                   {{"--data", options.data},
                    {"--chart", options.chart},
-                   {"--save-scenario", options.save_scenario}},
+                   {"--save-scenario", options.save_scenario},
+                   {"--table", options.table}},
                   options.summary, options.json, options.chart, options.size);
 }
 
@@ -268,6 +283,7 @@ void build_band_request(const CLI::App& command, const ScenarioOptions& scenario
                         const std::string* scenario_text)
 {
     request.base = build_scenario(command, scenario_options, scenario_text);
+    request.with_rt = planner_given(request.base) || o.compartment == "rt";
     for (const std::string& range : o.ranges) {
         add_band_range(request, range, "--range " + range);
     }

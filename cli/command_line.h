@@ -12,7 +12,7 @@
 #include "cli/scenario_options.h"
 
 struct RunOptions {
-    std::string data, chart, size = "800x600", save_scenario;
+    std::string data, chart, size = "800x600", save_scenario, table, view = "curves";
     bool summary = false;
     bool json = false;
     ObservedFileOptions observed;

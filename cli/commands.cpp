@@ -22,6 +22,7 @@
 #include "studies/band.h"
 #include "studies/fit.h"
 #include "studies/comparison.h"
+#include "studies/planner_figures.h"
 
 namespace {
 
@@ -56,6 +57,32 @@ void write_observed_chart(OutputFile& chart, ChartFormat format, int width, int 
                            draw_page(nullptr, surface, left, top, right, bottom);
                            draw_observed_marks(surface, marks);
                        });
+}
+
+// The views of a run's chart.
+enum class ChartView { curves, rt };
+
+ChartView chart_view_of(const std::string& text)
+{
+    if (text == "curves") return ChartView::curves;
+    if (text == "rt") return ChartView::rt;
+    throw CliError(EXIT_USAGE, "--view " + shown_text(text) + ": expects curves or rt");
+}
+
+// A run's chart in the view asked for: the page of curves (with the
+// observations over it when there are some), or R(t). The settings the
+// run was made with are in force.
+void draw_run_view(DrawingSurface& surface, const ComparedRun& run, ChartView view,
+                   const ObservedData* observed, int left, int top, int right, int bottom)
+{
+    if (view == ChartView::rt) {
+        draw_rt_chart(surface, rt_picture(run), left, top, right, bottom);
+        return;
+    }
+    draw_page(nullptr, surface, left, top, right, bottom);
+    if (observed != nullptr) {
+        draw_observed_marks(surface, observed_marks(*observed, run.lines, run.settings.time_step));
+    }
 }
 
 using TextMaker = std::function<std::string()>;
@@ -126,6 +153,7 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
                  const RunOptions& o)
 {
     check_run_options(command, o);
+    const ChartView view = chart_view_of(o.view);
     const Scenario scenario = build_scenario(command, scenario_options);
     ChartFormat format = ChartFormat::png;
     chart_format_of(o.chart, format);
@@ -138,8 +166,6 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
         observed = load_observed(command, o.observed, current_settings());
     }
 
-    // Every output's file is made before anything is computed, so that one
-    // that cannot be written stops the run with nothing written.
     const InterventionMode mode = scenario.mode;
     // Made before anything is written: a scenario that could not be read
     // back is refused with nothing written.
@@ -147,18 +173,26 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
         o.save_scenario.empty()
             ? ""
             : write_scenario(current_settings(), mode, scenario.name, scenario.description);
-    std::unique_ptr<OutputFile> data, chart, saved;
+    // Every output's file is made before anything is computed, so that one
+    // that cannot be written stops the run with nothing written.
+    std::unique_ptr<OutputFile> data, chart, saved, table;
     if (!o.data.empty() && o.data != "-") data = std::make_unique<OutputFile>("data file", o.data);
     if (!o.chart.empty()) chart = std::make_unique<OutputFile>("chart", o.chart);
     if (!o.save_scenario.empty() && o.save_scenario != "-") {
         saved = std::make_unique<OutputFile>("scenario file", o.save_scenario);
     }
+    if (!o.table.empty() && o.table != "-") table = std::make_unique<OutputFile>("day table", o.table);
 
-    // The summary, and with observations every line for their markers.
+    // The run with every line kept: the summary, the markers, the tables
+    // and views in the planner's units come from them.
     ComparedRun run;
+    run.mode = mode;
+    run.settings = SimulationSettings;
+    run.planner = PlannerSettings;
+    run.care = CareSettings;
+    run.planner_given = planner_given(scenario);
     run.summary = start_run_summary(SimulationSettings.time_step);
-    RunOutput output{nullptr, nullptr, with_observed ? keep_run_line : add_to_run_summary,
-                     with_observed ? static_cast<void*>(&run) : &run.summary};
+    RunOutput output{nullptr, nullptr, keep_run_line, &run};
     if (data) {
         output.data_file_path = data->path().c_str();
     } else if (o.data == "-") {
@@ -172,23 +206,38 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     if (data) {
         data->commit();
     }
-    if (chart && with_observed) {
-        write_observed_chart(*chart, format, width, height,
-                             observed_marks(observed, run.lines, SimulationSettings.time_step));
-    } else if (chart) {
-        write_chart_file(*chart, format, width, height);
+    if (chart) {
+        write_picture_file(*chart, format, width, height,
+                           [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+                               draw_run_view(surface, run, view, with_observed ? &observed : nullptr,
+                                             left, top, right, bottom);
+                           });
     }
     if (saved) {
         write_text_file(*saved, "scenario file", scenario_text);
     } else if (o.save_scenario == "-") {
         std::fputs(scenario_text.c_str(), stdout);
     }
+    if (table) {
+        write_text_file(*table, "day table", day_table_csv(run));
+    } else if (o.table == "-") {
+        std::fputs(day_table_csv(run).c_str(), stdout);
+    }
     // Nothing asked for: the summary is what a person wants to see.
-    if (o.summary || (o.data.empty() && o.chart.empty() && o.save_scenario.empty() && !o.json)) {
-        std::fputs(summary_table(run.summary, mode).c_str(), stdout);
+    const bool nothing_asked = o.data.empty() && o.chart.empty() && o.save_scenario.empty() &&
+                               o.table.empty() && !o.json;
+    if (o.summary || nothing_asked) {
+        std::string text = summary_table(run.summary, mode);
+        if (run.planner_given) {
+            text += planner_table_lines(run);
+        }
+        std::fputs(text.c_str(), stdout);
     }
     if (o.json) {
-        std::fputs(summary_json(run.summary, mode).c_str(), stdout);
+        const std::vector<std::pair<std::string, std::string>> none;
+        std::fputs(summary_json(run.summary, mode, run.planner_given ? planner_json_fields(run) : none)
+                       .c_str(),
+                   stdout);
     }
     check_standard_output();
 }
@@ -348,7 +397,7 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
     }
     const int compartment = compartment_of(o.compartment);
     if (compartment < 0) {
-        refuse("--compartment " + o.compartment + ": expects S, E, I or R");
+        refuse("--compartment " + shown_text(o.compartment) + ": expects S, E, I, R or rt");
     }
     check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
                   o.size);
@@ -408,7 +457,7 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
 {
     const int compartment = compartment_of(o.compartment);
     if (compartment < 0) {
-        throw CliError(EXIT_USAGE, "--compartment " + o.compartment + ": expects S, E, I or R");
+        throw CliError(EXIT_USAGE, "--compartment " + shown_text(o.compartment) + ": expects S, E, I, R or rt");
     }
     check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
                   o.size);

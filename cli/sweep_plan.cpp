@@ -16,6 +16,7 @@
 #include "engine/run_summary.h"
 #include "engine/run_summary_text.h"
 #include "scenario/scenario_file.h"
+#include "studies/planner_figures.h"
 #include "scenario/settings_table.h"
 
 namespace {
@@ -207,15 +208,25 @@ std::string sweep_header(const SweepRequest& request)
     for (const auto& figure : names) {
         header += figure.first + ",";
     }
-    return header + "finite";
+    header += "finite";
+    // With a population or a start date, the figures in the planner's units.
+    return header + (planner_given(request.base) ? planner_csv_header() : "");
 }
 
 std::string sweep_row(const SweepRequest& request, unsigned long long combination)
 {
     const Scenario scenario = combination_scenario(request, combination);
-    apply_scenario(scenario);
-    RunSummary summary = start_run_summary(SimulationSettings.time_step);
-    run_simulation(scenario.mode, RunOutput{nullptr, nullptr, add_to_run_summary, &summary});
+    const bool planner = planner_given(request.base);
+    ComparedRun run{};
+    if (planner) {
+        run = run_scenario(NamedScenario{"", scenario});
+        apply_scenario(scenario);
+    } else {
+        apply_scenario(scenario);
+        run.summary = start_run_summary(SimulationSettings.time_step);
+        run_simulation(scenario.mode, RunOutput{nullptr, nullptr, add_to_run_summary, &run.summary});
+    }
+    const RunSummary& summary = run.summary;
 
     std::string row = std::to_string(combination) + ",";
     for (const SweepAxis& axis : request.axes) {
@@ -227,7 +238,8 @@ std::string sweep_row(const SweepRequest& request, unsigned long long combinatio
     for (const auto& figure : summary_figures(summary, scenario.mode)) {
         row += figure_text(figure.second, false) + ",";
     }
-    return row + (summary.finite ? "true" : "false");
+    row += summary.finite ? "true" : "false";
+    return row + (planner ? planner_csv_fields(run) : "");
 }
 
 int default_thread_count()

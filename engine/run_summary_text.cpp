@@ -59,11 +59,20 @@ std::string summary_table(const RunSummary& summary, InterventionMode mode)
 
 std::string summary_json(const RunSummary& summary, InterventionMode mode)
 {
+    return summary_json(summary, mode, {});
+}
+
+std::string summary_json(const RunSummary& summary, InterventionMode mode,
+                         const std::vector<std::pair<std::string, std::string>>& more)
+{
     std::string json = "{";
     bool first = true;
     for (const auto& [name, value] : summary_figures(summary, mode)) {
         json += (first ? "\"" : ", \"") + name + "\": " + figure_text(value, true);
         first = false;
+    }
+    for (const auto& [name, value] : more) {
+        json += ", \"" + name + "\": " + value;
     }
     return json + ", \"finite\": " + (summary.finite ? "true" : "false") + "}\n";
 }

@@ -15,6 +15,9 @@ SummaryFigures summary_figures(const RunSummary& summary, InterventionMode mode)
 
 std::string summary_table(const RunSummary& summary, InterventionMode mode);
 std::string summary_json(const RunSummary& summary, InterventionMode mode);
+// With more fields (name, JSON value) after the figures, before "finite".
+std::string summary_json(const RunSummary& summary, InterventionMode mode,
+                         const std::vector<std::pair<std::string, std::string>>& more);
 
 // A figure for a CSV or JSON: the shortest exact text; null for JSON or an
 // empty text for CSV when it is not finite.

@@ -14,10 +14,12 @@
 #include <boost/random/sobol.hpp>
 
 #include "engine/number_text.h"
+#include "engine/reproduction.h"
 #include "engine/run_summary_text.h"
 #include "engine/run_summary.h"
 #include "engine/simulation_run.h"
 #include "scenario/settings_table.h"
+#include "studies/planner_figures.h"
 
 const double BAND_PROBABILITIES[BAND_FIGURES] = {0.0, 0.05, 0.25, 0.5, 0.75, 0.95, 1.0};
 const char* const BAND_FIGURE_NAMES[BAND_FIGURES] = {"min", "p5",  "p25", "median",
@@ -29,8 +31,8 @@ namespace {
 // holds this many lines of every member.
 constexpr int BLOCK_LINES = 8;
 const char* const COMPARTMENT_LETTERS[MAX_EQUATIONS] = {"S", "E", "I", "R"};
-const char* const SUMMARY_NAMES[4] = {"peak_infectious", "peak_day", "attack_rate",
-                                      "days_under_reduction"};
+const char* const SUMMARY_NAMES[5] = {"peak_infectious", "peak_day", "attack_rate",
+                                      "days_under_reduction", "rt_below_one_day"};
 
 double summary_value(const RunSummary& summary, int k)
 {
@@ -286,6 +288,7 @@ struct BandRun::State {
         ModelRatesRecord rates;
         RunProgress progress;
         RunSummary summary;
+        double rt_below_one = NAN;  // the first whole day with R(t) < 1
     };
     // A member's value at a line, and which member it is, for ranking.
     struct Ranked {
@@ -311,14 +314,15 @@ struct BandRun::State {
     std::atomic<unsigned long long> block_not_finite[BLOCK_LINES] = {};
     unsigned long long members_not_finite = 0;
     std::vector<double> block;              // [line][compartment][member]
-    std::vector<Ranked> order[MAX_EQUATIONS];  // the members by value at the latest line
+    int quantities = MAX_EQUATIONS;            // with R(t), one more
+    std::vector<Ranked> order[BAND_QUANTITIES];  // the members by value at the latest line
     std::vector<BandLine> lines;
     std::vector<std::pair<std::string, BandFigures>> summary;
     ComparedRun central;
 
     double& value_at(int line, int compartment, std::size_t member)
     {
-        return block[(static_cast<std::size_t>(line) * MAX_EQUATIONS +
+        return block[(static_cast<std::size_t>(line) * static_cast<std::size_t>(quantities) +
                       static_cast<std::size_t>(compartment)) *
                          members +
                      member];
@@ -344,6 +348,14 @@ struct BandRun::State {
                 }
                 if (!finite) {
                     block_not_finite[b].fetch_add(1, std::memory_order_relaxed);
+                }
+                if (quantities > MAX_EQUATIONS) {
+                    const double rt = reproduction_number(
+                        run.settings, reduction_in_force(run.settings, p.on_flag), p.state[0]);
+                    value_at(b, MAX_EQUATIONS, m) = rt;
+                    if (line % 4 == 0 && std::isnan(run.rt_below_one) && rt < 1.0) {
+                        run.rt_below_one = static_cast<double>(line / 4);
+                    }
                 }
                 add_to_run_summary(&run.summary, line, p.t, p.on_flag, p.state);
                 if (m == 0) {
@@ -384,8 +396,8 @@ struct BandRun::State {
             if (moves > budget) {
                 std::sort(ranked.begin(), ranked.end(), before);
             }
-            BandFigures& figures =
-                lines[static_cast<std::size_t>(lines_done + b)].compartments[compartment];
+            BandLine& line = lines[static_cast<std::size_t>(lines_done + b)];
+            BandFigures& figures = compartment < MAX_EQUATIONS ? line.compartments[compartment] : line.rt;
             for (int k = 0; k < BAND_FIGURES; ++k) {
                 figures[static_cast<std::size_t>(k)] = quantile_of(
                     ranked.size(),
@@ -401,9 +413,9 @@ struct BandRun::State {
             members_not_finite += run.summary.finite ? 0 : 1;
         }
         std::vector<double> values(members);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < (quantities > MAX_EQUATIONS ? 5 : 4); ++k) {
             for (std::size_t m = 0; m < members; ++m) {
-                values[m] = summary_value(runs[m].summary, k);
+                values[m] = k < 4 ? summary_value(runs[m].summary, k) : runs[m].rt_below_one;
             }
             std::sort(values.begin(), values.end(), ranks_before);
             summary.emplace_back(SUMMARY_NAMES[k], figures_of_sorted(values));
@@ -465,9 +477,12 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
     }
     restore_settings(saved);
     ModelRates = saved_rates;
-    s.block.resize(static_cast<std::size_t>(BLOCK_LINES) * MAX_EQUATIONS * s.members);
+    s.quantities = request.with_rt ? BAND_QUANTITIES : MAX_EQUATIONS;
+    s.block.resize(static_cast<std::size_t>(BLOCK_LINES) * static_cast<std::size_t>(s.quantities) *
+                   s.members);
     s.lines.resize(static_cast<std::size_t>(s.line_count));
-    for (auto& ranked : s.order) {
+    for (int q = 0; q < s.quantities; ++q) {
+        std::vector<State::Ranked>& ranked = s.order[q];
         ranked.resize(s.members);
         for (std::size_t m = 0; m < s.members; ++m) {
             ranked[m] = State::Ranked{0, static_cast<std::uint32_t>(m)};
@@ -505,7 +520,7 @@ bool BandRun::advance(int max_lines)
             s.lines[static_cast<std::size_t>(s.lines_done + b)].not_finite =
                 s.block_not_finite[b].exchange(0);
         }
-        in_parts(s.request.threads, MAX_EQUATIONS,
+        in_parts(s.request.threads, static_cast<unsigned long long>(s.quantities),
                  [&](unsigned long long first, unsigned long long last) {
                      for (unsigned long long c = first; c < last; ++c) {
                          s.take_figures(static_cast<int>(c), count);
@@ -561,22 +576,38 @@ std::string band_ranges_text(const BandRequest& request)
 
 std::string band_csv(const Band& band)
 {
-    std::string csv = "index,t";
+    const PlannerSettingsRecord& planner = band.central.planner;
+    std::string csv = planner.dated ? "index,t,date" : "index,t";
     for (const char* letter : COMPARTMENT_LETTERS) {
         for (const char* name : BAND_FIGURE_NAMES) {
             csv += std::string(",") + letter + "_" + name;
         }
     }
-    csv += ",not_finite\n";
+    csv += ",not_finite";
+    if (band.request.with_rt) {
+        for (const char* name : BAND_FIGURE_NAMES) {
+            csv += std::string(",rt_") + name;
+        }
+    }
+    csv += "\n";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
         const BandLine& line = band.lines[j];
         csv += std::to_string(j) + "," + shortest_text(line.t);
+        if (planner.dated) {
+            csv += "," + date_of_day(planner, line.t);
+        }
         for (const BandFigures& figures : line.compartments) {
             for (const double v : figures) {
                 csv += "," + shortest_text(v);
             }
         }
-        csv += "," + std::to_string(line.not_finite) + "\n";
+        csv += "," + std::to_string(line.not_finite);
+        if (band.request.with_rt) {
+            for (const double v : line.rt) {
+                csv += "," + shortest_text(v);
+            }
+        }
+        csv += "\n";
     }
     return csv;
 }
@@ -598,7 +629,9 @@ std::string json_figures(const BandFigures& figures)
 
 std::string band_json(const Band& band, int compartment)
 {
-    const int c = std::max(0, std::min(3, compartment));
+    const int c = std::max(0, std::min(band.request.with_rt ? QUANTITY_RT : 3, compartment));
+    const PlannerSettingsRecord& planner = band.central.planner;
+    const std::vector<double> central_rt = c == QUANTITY_RT ? rt_of_lines(band.central) : std::vector<double>();
     std::string json = "{\n  \"members\": " + std::to_string(band.members) + ",\n  \"design\": \"" +
                        (band.request.design == BandDesign::grid ? "grid" : "sobol") +
                        "\",\n  \"members_not_finite\": " + std::to_string(band.members_not_finite) +
@@ -620,19 +653,21 @@ std::string band_json(const Band& band, int compartment)
             ", \"peak_day\": " + figure_text(central.peak_day, true) +
             ", \"attack_rate\": " + figure_text(attack_rate(central), true) +
             ", \"days_under_reduction\": " + figure_text(days_under_reduction(central), true) +
-            "},\n  \"compartment\": \"" + COMPARTMENT_LETTERS[c] + "\",\n  \"lines\": [";
+            "},\n  \"compartment\": \"" + quantity_letter(c) + "\",\n  \"lines\": [";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
-        const BandFigures& figures = band.lines[j].compartments[c];
+        const BandFigures& figures = c == QUANTITY_RT ? band.lines[j].rt : band.lines[j].compartments[c];
         json += std::string(j > 0 ? "," : "") + "\n    {\"t\": " + figure_text(band.lines[j].t, true);
+        if (planner.dated) {
+            json += ", \"date\": \"" + date_of_day(planner, band.lines[j].t) + "\"";
+        }
         for (int k = 0; k < BAND_FIGURES; ++k) {
             json += std::string(", \"") + BAND_FIGURE_NAMES[k] +
                     "\": " + figure_text(figures[static_cast<std::size_t>(k)], true);
         }
-        json += ", \"central\": " +
-                figure_text(j < band.central.lines.size()
-                                ? state_value(band.central.lines[j], c)
-                                : NAN, true) +
-                "}";
+        const double central_value = j >= band.central.lines.size() ? NAN
+                                     : c == QUANTITY_RT             ? central_rt[j]
+                                                                    : state_value(band.central.lines[j], c);
+        json += ", \"central\": " + figure_text(central_value, true) + "}";
     }
     return json + "\n  ]\n}\n";
 }
@@ -647,8 +682,8 @@ std::string band_table(const Band& band)
                   "min", "P5", "P25", "median", "P75", "P95", "max", "central");
     table += line;
     const RunSummary& c = band.central.summary;
-    const double central[4] = {c.peak_infectious, c.peak_day, attack_rate(c),
-                               days_under_reduction(c)};
+    const double central[5] = {c.peak_infectious, c.peak_day, attack_rate(c),
+                               days_under_reduction(c), rt_below_one_day(band.central)};
     for (std::size_t k = 0; k < band.summary.size(); ++k) {
         const BandFigures& f = band.summary[k].second;
         std::snprintf(line, sizeof line, "%-22s", band.summary[k].first.c_str());
@@ -656,7 +691,7 @@ std::string band_table(const Band& band)
         for (const double figure : f) {
             table += " " + table_number(figure, 10, 6, "", 'g');
         }
-        table += " " + table_number(k < 4 ? central[k] : NAN, 10, 6, "", 'g') + "\n";
+        table += " " + table_number(k < 5 ? central[k] : NAN, 10, 6, "", 'g') + "\n";
     }
     if (band.members_not_finite > 0) {
         std::snprintf(line, sizeof line,
@@ -671,12 +706,18 @@ std::string band_table(const Band& band)
 BandPicture band_picture(const Band& band, int compartment)
 {
     BandPicture picture;
-    picture.compartment = std::max(0, std::min(3, compartment));
+    picture.compartment = std::max(0, std::min(band.request.with_rt ? QUANTITY_RT : 3, compartment));
+    picture.planner = band.central.planner;
     for (const BandLine& line : band.lines) {
-        picture.lines.push_back(line.compartments[picture.compartment]);
+        picture.lines.push_back(picture.compartment == QUANTITY_RT ? line.rt
+                                                                   : line.compartments[picture.compartment]);
     }
-    for (const SeirState& state : band.central.lines) {
-        picture.central.push_back(state_value(state, picture.compartment));
+    if (picture.compartment == QUANTITY_RT) {
+        picture.central = rt_of_lines(band.central);
+    } else {
+        for (const SeirState& state : band.central.lines) {
+            picture.central.push_back(state_value(state, picture.compartment));
+        }
     }
     picture.time_step = band.time_step;
     picture.ranges = band_ranges_text(band.request);

@@ -38,6 +38,9 @@ enum class BandDesign { grid, sobol };
 
 struct BandRequest {
     Scenario base;
+    // R(t) too, as a fifth quantity of every line (and the first day it is
+    // below one in the summary).
+    bool with_rt = false;
     std::vector<BandRange> ranges;  // the first varies slowest in a grid
     BandDesign design = BandDesign::grid;
     unsigned long long count = 0;  // points per range (grid) or members (Sobol)
@@ -74,9 +77,14 @@ std::vector<double> band_member_values(const BandRequest& request, unsigned long
 // with h = (n - 1) p. A NaN among the two order statistics gives NaN.
 double band_quantile(const std::vector<double>& sorted, double p);
 
+// The quantities a band takes figures of at every line: S, E, I, R, and
+// R(t) when asked for.
+constexpr int BAND_QUANTITIES = 5;
+
 struct BandLine {
     double t;
     BandFigures compartments[MAX_EQUATIONS];
+    BandFigures rt{};  // with_rt only
     // Members with a value at this line that is not a number or infinite.
     unsigned long long not_finite = 0;
 };
@@ -86,7 +94,8 @@ struct Band {
     unsigned long long members = 0;
     double time_step = 0.0;
     std::vector<BandLine> lines;
-    // peak_infectious, peak_day, attack_rate, days_under_reduction.
+    // peak_infectious, peak_day, attack_rate, days_under_reduction, and with
+// R(t) rt_below_one_day.
     std::vector<std::pair<std::string, BandFigures>> summary;
     ComparedRun central;
     // Members whose run left the range of numbers at some line.
@@ -126,8 +135,9 @@ Band run_band(const BandRequest& request);
 // The ranges as the caption says them: "r0 2 to 3, latent 4 to 6".
 std::string band_ranges_text(const BandRequest& request);
 
-// One row per line: index, t, the seven figures of S, E, I and R, and how
-// many members are not finite at that line.
+// One row per line: index, t (and its date with a start date), the seven
+// figures of S, E, I and R, how many members are not finite at that line,
+// and with R(t) its seven figures.
 std::string band_csv(const Band& band);
 // The request, the summary figures, and the chosen compartment's figures
 // line by line, as one JSON object.

@@ -8,6 +8,7 @@
 #include "engine/number_text.h"
 #include "engine/run_summary_text.h"
 #include "engine/simulation_run.h"
+#include "studies/planner_figures.h"
 
 void keep_run_line(void* context, int index, double t, int on_flag,
                    const double state[MAX_EQUATIONS])
@@ -102,6 +103,18 @@ std::vector<const ComparedRun*> all_runs(const Comparison& comparison)
     return runs;
 }
 
+// The figures in the planner's units are given when a scenario gives its
+// population or start date.
+bool planner_wanted(const Comparison& comparison)
+{
+    for (const ComparedRun* run : all_runs(comparison)) {
+        if (run->planner_given) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ComparedRun run_scenario(const NamedScenario& named)
@@ -174,10 +187,18 @@ Differences differences(const ComparedRun& run, const ComparedRun& baseline)
 
 int compartment_of(const std::string& letter)
 {
+    if (letter == "rt") {
+        return QUANTITY_RT;
+    }
     const std::string letters = "SEIR";
     return letter.size() == 1 && letters.find(letter[0]) != std::string::npos
                ? static_cast<int>(letters.find(letter[0]))
                : -1;
+}
+
+std::string quantity_letter(int quantity)
+{
+    return quantity == QUANTITY_RT ? "rt" : std::string(1, "SEIR"[std::max(0, std::min(3, quantity))]);
 }
 
 std::string comparison_csv(const Comparison& comparison)
@@ -189,7 +210,8 @@ std::string comparison_csv(const Comparison& comparison)
     for (const char* name : DIFFERENCE_NAMES) {
         csv += std::string(",") + name;
     }
-    csv += ",finite\n";
+    const bool planner = planner_wanted(comparison);
+    csv += ",finite" + (planner ? planner_csv_header() : "") + "\n";
     for (const ComparedRun* run : all_runs(comparison)) {
         csv += csv_text(run->name) + (run == &comparison.baseline ? ",true" : ",false");
         for (const double value : figures_of(*run)) {
@@ -198,14 +220,15 @@ std::string comparison_csv(const Comparison& comparison)
         for (const double value : differences_of(comparison, *run)) {
             csv += "," + figure_text(value, false);
         }
-        csv += run->summary.finite ? ",true\n" : ",false\n";
+        csv += run->summary.finite ? ",true" : ",false";
+        csv += (planner ? planner_csv_fields(*run) : "") + "\n";
     }
     return csv;
 }
 
 std::string comparison_json(const Comparison& comparison, int compartment)
 {
-    std::string json = "{\"compartment\": \"" + std::string(1, "SEIR"[compartment]) + "\", \"runs\": [";
+    std::string json = "{\"compartment\": \"" + quantity_letter(compartment) + "\", \"runs\": [";
     bool first = true;
     for (const ComparedRun* run : all_runs(comparison)) {
         json += first ? "{" : ", {";
@@ -219,6 +242,11 @@ std::string comparison_json(const Comparison& comparison, int compartment)
         const std::vector<double> diffs = differences_of(comparison, *run);
         for (std::size_t k = 0; k < diffs.size(); ++k) {
             json += std::string(", \"") + DIFFERENCE_NAMES[k] + "\": " + figure_text(diffs[k], true);
+        }
+        if (planner_wanted(comparison)) {
+            for (const auto& [name, value] : planner_json_fields(*run)) {
+                json += ", \"" + name + "\": " + value;
+            }
         }
         json += std::string(", \"finite\": ") + (run->summary.finite ? "true" : "false") + "}";
     }
@@ -247,9 +275,11 @@ std::string comparison_table(const Comparison& comparison)
     }
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-*s %10s %8s %9s %9s%s\n", width, "run", "peak I", "day",
+    const bool planner = planner_wanted(comparison);
+    std::snprintf(line, sizeof line, "%-*s %10s %8s %9s %9s%s%s\n", width, "run", "peak I", "day",
                   "attack", "reduced",
-                  comparison.has_baseline ? "    averted   lowered  lowered%  delayed" : "");
+                  comparison.has_baseline ? "    averted   lowered  lowered%  delayed" : "",
+                  planner ? "  peak persons  R<1 from" : "");
     table += line;
     for (const ComparedRun* run : all_runs(comparison)) {
         const std::string name = static_cast<int>(run->name.size()) > width
@@ -268,6 +298,12 @@ std::string comparison_table(const Comparison& comparison)
                      table_number(d.peak_lowered_percent, 8, 2, "%") + " " +
                      table_number(d.peak_delayed, 8, 2, "");
         }
+        if (planner) {
+            const double below = rt_below_one_day(*run);
+            const std::string date = date_of_day(run->planner, below);
+            table += " " + table_number(in_persons(run->summary.peak_infectious, run->planner), 13, 2) +
+                     "  " + (date.empty() ? table_number(below, 8, 0) : date);
+        }
         table += run->summary.finite ? "\n" : "  (not finite)\n";
     }
     return table;
@@ -277,6 +313,7 @@ ComparisonPicture comparison_picture(const Comparison& comparison, int compartme
 {
     ComparisonPicture picture{};
     picture.compartment = compartment;
+    picture.planner = comparison.runs.empty() ? DEFAULT_PLANNER_SETTINGS : comparison.runs.front().planner;
     if (!comparison.runs.empty() && comparison.runs.front().axis_set) {
         const SimulationSettingsRecord& first = comparison.runs.front().settings;
         picture.axis_given = true;
@@ -290,8 +327,12 @@ ComparisonPicture comparison_picture(const Comparison& comparison, int compartme
         curve.name = run->name;
         curve.time_step = run->settings.time_step;
         curve.baseline = run == &comparison.baseline;
-        for (const SeirState& state : run->lines) {
-            curve.values.push_back(state_value(state, compartment));
+        if (compartment == QUANTITY_RT) {
+            curve.values = rt_of_lines(*run);
+        } else {
+            for (const SeirState& state : run->lines) {
+                curve.values.push_back(state_value(state, compartment));
+            }
         }
         picture.curves.push_back(curve);
     }

@@ -72,8 +72,10 @@ struct Differences {
 };
 Differences differences(const ComparedRun& run, const ComparedRun& baseline);
 
-// "S", "E", "I" or "R" to 0 to 3; -1 for anything else.
+// "S", "E", "I" or "R" to 0 to 3, "rt" to QUANTITY_RT; -1 for anything else.
 int compartment_of(const std::string& letter);
+// Back: "S" ... "R", "rt".
+std::string quantity_letter(int quantity);
 
 // The figures of every run (and the differences when there is a baseline)
 // as a CSV table (one row per run, the baseline first), one JSON object,

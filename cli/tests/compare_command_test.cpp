@@ -94,7 +94,7 @@ TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
         {"compare none.toml missing.toml", "valdoric-cli: scenario file missing.toml: cannot be read"},
         {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read"},
         {"compare none.toml refused.toml", "refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0)"},
-        {"compare none.toml --compartment X", "--compartment X: expects S, E, I or R"},
+        {"compare none.toml --compartment X", "--compartment X: expects S, E, I, R or rt"},
         {"compare none.toml --baseline --baseline-scenario cut.toml", "excludes"},
         {"compare none.toml --csv - --json --chart out.png", "would both write to standard output"},
         {"compare none.toml --chart out.txt --csv out.csv", "must end in .png, .svg or .pdf"},
