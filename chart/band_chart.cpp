@@ -70,35 +70,15 @@ void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const Ban
 void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colour,
                  const ObservedMarks& observed)
 {
-    const char* const texts[4] = {"5% to 95% of runs", "25% to 75% of runs", "median",
-                                  "central run"};
-    const int text_width = 18 * surface.text_height() * 6 / 10;
-    const int text_x = std::min(layout.width - layout.legend_line_end + layout.label_drop,
-                                layout.width - layout.label_drop - text_width);
-    const int line_right = text_x - layout.label_drop;
-    const int line_left = line_right - (layout.legend_line_start - layout.legend_line_end);
-    int y = layout.height - layout.half_spacing;
-    for (int k = 0; k < 4; ++k) {
-        const int middle = y - layout.half_spacing;
-        if (k < 2) {
-            const int half = layout.half_spacing * 2 / 3;
-            const SurfacePoint swatch[4] = {{line_left, middle + half},
-                                            {line_right, middle + half},
-                                            {line_right, middle - half},
-                                            {line_left, middle - half}};
-            // The inner band lies over the outer one: its swatch is both.
-            const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);
-            surface.fill_polygon(swatch, 4, FillStyle{colour, k == 0 ? OUTER_BAND_OPACITY : both});
-        } else {
-            draw_styled_line(surface, k == 2 ? median_line(colour) : central_line(), line_left,
-                             middle, line_right, middle);
-        }
-        draw_text(surface, text_x, y, texts[k]);
-        y -= layout.line_spacing;
-    }
+    LegendRow row = first_legend_row(surface, layout, 18);
+    // The inner band lies over the outer one: its swatch is both.
+    const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);
+    draw_legend_swatch(surface, layout, row, FillStyle{colour, OUTER_BAND_OPACITY}, "5% to 95% of runs");
+    draw_legend_swatch(surface, layout, row, FillStyle{colour, both}, "25% to 75% of runs");
+    draw_legend_line(surface, layout, row, median_line(colour), "median");
+    draw_legend_line(surface, layout, row, central_line(), "central run");
     if (!observed.points.empty()) {
-        draw_observed_on_chart(surface, layout, observed,
-                               LegendRow{line_left, line_right, text_x, y});
+        draw_observed_on_chart(surface, layout, observed, row);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/drawing_surface.h"
+#include "chart/study_chart.h"
 
 struct ObservedPoint {
     double day;
@@ -28,15 +29,6 @@ constexpr Colour INCIDENCE_COLOUR = make_colour(0x99, 0x33, 0x99);
 // axes and the chart's mapping in force): the entries go below the four
 // curves' legend.
 void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks);
-
-// Where a chart's legend continues: the line or marker from line_left to
-// line_right, the text at text_x, the next row's text at y (logical units).
-struct LegendRow {
-    int line_left;
-    int line_right;
-    int text_x;
-    int y;
-};
 
 // The markers and the incidence line on a chart being drawn (its mapping,
 // axes and font in force), their legend entries from the row given on.

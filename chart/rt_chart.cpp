@@ -51,25 +51,11 @@ void shade_reductions(DrawingSurface& surface, const ChartLayout& layout, const 
 
 void draw_legend(DrawingSurface& surface, const ChartLayout& layout)
 {
-    const int text_width = 18 * surface.text_height() * 6 / 10;
-    const int text_x = std::min(layout.width - layout.legend_line_end + layout.label_drop,
-                                layout.width - layout.label_drop - text_width);
-    const int line_right = text_x - layout.label_drop;
-    const int line_left = line_right - (layout.legend_line_start - layout.legend_line_end);
-    int y = layout.height - layout.half_spacing;
-    draw_styled_line(surface, rt_line(), line_left, y - layout.half_spacing, line_right,
-                     y - layout.half_spacing);
-    draw_text(surface, text_x, y, "R(t)");
-    y -= layout.line_spacing;
-    draw_styled_line(surface, one_line(), line_left, y - layout.half_spacing, line_right,
-                     y - layout.half_spacing);
-    draw_text(surface, text_x, y, "R = 1");
-    y -= layout.line_spacing;
-    const int middle = y - layout.half_spacing, half = layout.half_spacing * 2 / 3;
-    const SurfacePoint swatch[4] = {{line_left, middle + half}, {line_right, middle + half},
-                                    {line_right, middle - half}, {line_left, middle - half}};
-    surface.fill_polygon(swatch, 4, FillStyle{REDUCTION_COLOUR, REDUCTION_OPACITY});
-    draw_text(surface, text_x, y, "reduction in force");
+    LegendRow row = first_legend_row(surface, layout, 18);
+    draw_legend_line(surface, layout, row, rt_line(), "R(t)");
+    draw_legend_line(surface, layout, row, one_line(), "R = 1");
+    draw_legend_swatch(surface, layout, row, FillStyle{REDUCTION_COLOUR, REDUCTION_OPACITY},
+                       "reduction in force");
 }
 
 }  // namespace

@@ -114,3 +114,36 @@ void draw_styled_line(DrawingSurface& surface, const LineStyle& style, int x0, i
     surface.select_object(previous);
     surface.delete_object(pen);
 }
+
+LegendRow first_legend_row(DrawingSurface& surface, const ChartLayout& layout, int characters)
+{
+    const int text_width = characters * surface.text_height() * 6 / 10;
+    const int text_x = std::min(layout.width - layout.legend_line_end + layout.label_drop,
+                                layout.width - layout.label_drop - text_width);
+    const int line_right = text_x - layout.label_drop;
+    const int line_left = line_right - (layout.legend_line_start - layout.legend_line_end);
+    return LegendRow{line_left, line_right, text_x, layout.height - layout.half_spacing};
+}
+
+void draw_legend_swatch(DrawingSurface& surface, const ChartLayout& layout, LegendRow& row,
+                        const FillStyle& fill, const char* text)
+{
+    const int middle = row.y - layout.half_spacing;
+    const int half = layout.half_spacing * 2 / 3;
+    const SurfacePoint swatch[4] = {{row.line_left, middle + half},
+                                    {row.line_right, middle + half},
+                                    {row.line_right, middle - half},
+                                    {row.line_left, middle - half}};
+    surface.fill_polygon(swatch, 4, fill);
+    draw_text(surface, row.text_x, row.y, text);
+    row.y -= layout.line_spacing;
+}
+
+void draw_legend_line(DrawingSurface& surface, const ChartLayout& layout, LegendRow& row,
+                      const LineStyle& style, const char* text)
+{
+    const int middle = row.y - layout.half_spacing;
+    draw_styled_line(surface, style, row.line_left, middle, row.line_right, middle);
+    draw_text(surface, row.text_x, row.y, text);
+    row.y -= layout.line_spacing;
+}

@@ -57,6 +57,27 @@ private:
     ChartLayout layout_;
 };
 
+// Where a chart's legend continues: the line or marker from line_left to
+// line_right, the text at text_x, the next row's text at y (logical units).
+struct LegendRow {
+    int line_left;
+    int line_right;
+    int text_x;
+    int y;
+};
+
+// A legend's first row at the top right as the chart's, moved left as far
+// as texts of the given number of characters need to stay inside the frame
+// (the font is fixed-pitch: a character is at most 0.6 of its cell wide).
+LegendRow first_legend_row(DrawingSurface& surface, const ChartLayout& layout, int characters);
+
+// A row's swatch (a box of the row's height) or line, and its text; the
+// row moves on to the next.
+void draw_legend_swatch(DrawingSurface& surface, const ChartLayout& layout, LegendRow& row,
+                        const FillStyle& fill, const char* text);
+void draw_legend_line(DrawingSurface& surface, const ChartLayout& layout, LegendRow& row,
+                      const LineStyle& style, const char* text);
+
 // A line through values at t = 0, time_step, ..., a segment drawn whole or
 // not at all as in the chart.
 void draw_values_line(DrawingSurface& surface, const ChartLayout& layout, const LineStyle& style,

@@ -77,12 +77,18 @@ OutputFile::OutputFile(const std::string& what, const std::string& target)
     std::string name = (folder.empty() ? fs::path(".") : folder).string() + "/.vd-XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
+    int fd = -1;
+    {
+        const StopSignalsHeld held;
+        fd = mkstemp(buffer.data());
+        if (fd >= 0) {
+            register_temporary_file(buffer.data());
+        }
+    }
     if (fd < 0) {
         output_failed(what_, target_, std::strerror(errno));
     }
     path_ = buffer.data();
-    register_temporary_file(path_.c_str());
     fchmod(fd, exists ? (info.st_mode & 07777) : new_file_mode());
     close(fd);
 }
@@ -101,10 +107,16 @@ void OutputFile::commit()
     if (in_place_) {
         return;
     }
-    unregister_temporary_file(path_.c_str());
-    if (std::rename(path_.c_str(), resolved_.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(path_.c_str());
+    std::string reason;
+    {
+        const StopSignalsHeld held;
+        if (std::rename(path_.c_str(), resolved_.c_str()) != 0) {
+            reason = std::strerror(errno);
+            std::remove(path_.c_str());
+        }
+        unregister_temporary_file(path_.c_str());
+    }
+    if (!reason.empty()) {
         output_failed(what_, target_, reason);
     }
 }

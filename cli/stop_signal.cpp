@@ -1,5 +1,6 @@
 #include "cli/stop_signal.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -77,4 +78,19 @@ void unregister_temporary_file(const char* path)
             return;
         }
     }
+}
+
+StopSignalsHeld::StopSignalsHeld()
+{
+    static_assert(sizeof(sigset_t) <= sizeof saved_, "a signal mask fits");
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+}
+
+StopSignalsHeld::~StopSignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
 }
