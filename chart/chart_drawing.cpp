@@ -101,13 +101,15 @@ void draw_chart(WindowHandle /*window*/, DrawingSurface& surface, int left, int 
                 int bottom)
 {
     const bool scales_usable = compute_chart_scales();
-    const double H = SimulationSettings.chart_height;
-    set_chart_mapping(surface, left, top, right, bottom, 2.4 * H, 1.4 * H, 0 - 0.2 * H,
-                      H + 0.2 * H);
+    // A device with a minimum text size (a phone's page) gets larger text
+    // and the room for it; every other device the chart as it is.
+    const double text_scale = chart_text_scale(surface, left, top, right, bottom);
+    set_chart_window(surface, left, top, right, bottom, text_scale);
+    surface.set_chart_text_scale(text_scale);
 
     SurfaceObject chart_font = surface.create_chart_font();
     SurfaceObject previous_font = surface.select_object(chart_font);
-    const ChartLayout layout = chart_layout(surface.text_height());
+    const ChartLayout layout = chart_layout(surface.text_height(), text_scale);
 
     draw_captions(surface, layout);
     draw_frame_and_grid(surface, layout);

@@ -1,5 +1,8 @@
 #include "chart/chart_mapping.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -59,4 +62,42 @@ int map_x(double t)
 int map_y(double v)
 {
     return truncate_to_logical((v - SimulationSettings.y_min) * y_scale + 0.5);
+}
+
+void set_chart_window(DrawingSurface& surface, int left, int top, int right, int bottom,
+                      double text_scale)
+{
+    const double H = SimulationSettings.chart_height;
+    if (text_scale == 1.0) {
+        set_chart_mapping(surface, left, top, right, bottom, 2.4 * H, 1.4 * H, 0 - 0.2 * H,
+                          H + 0.2 * H);
+        return;
+    }
+    const double margin = 0.2 * H * text_scale;
+    set_chart_mapping(surface, left, top, right, bottom, 2.0 * H + 2 * margin, H + 2 * margin,
+                      0 - margin, H + margin);
+}
+
+double chart_text_scale(DrawingSurface& surface, int left, int top, int right, int bottom)
+{
+    // The cell is 30 k units in a window of 2H + 0.4H k by H + 0.4H k fitted
+    // into the rectangle: on each side 30 k (size / (extent + 0.4H k)) must
+    // reach the minimum, which gives k = minimum extent / (30 size - 0.4H
+    // minimum).
+    const double minimum = surface.minimum_text_height();
+    if (!(minimum > 0)) {
+        return 1.0;
+    }
+    const double H = SimulationSettings.chart_height;
+    const double sizes[2] = {std::fabs(static_cast<double>(right - left)),
+                             std::fabs(static_cast<double>(bottom - top))};
+    const double extents[2] = {2.0 * H, H};
+    double scale = 1.0;
+    for (int k = 0; k < 2; ++k) {
+        const double room = 30.0 * sizes[k] - 0.4 * H * minimum;
+        // A rectangle too small for any readable chart: as large as the
+        // margins can make it.
+        scale = std::max(scale, room > 0 ? minimum * extents[k] / room : 8.0);
+    }
+    return std::min(scale, 8.0);
 }

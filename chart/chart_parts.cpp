@@ -51,6 +51,21 @@ ChartLayout chart_layout(int text_height)
     return layout;
 }
 
+ChartLayout chart_layout(int text_height, double text_scale)
+{
+    ChartLayout layout = chart_layout(text_height);
+    if (text_scale == 1.0) {
+        return layout;
+    }
+    const int H = layout.height;
+    layout.label_drop = truncated_exact_product(H, 0.02 * text_scale);
+    layout.short_offset = truncated_exact_product(H, 0.04 * text_scale);
+    layout.value_label_indent = truncated_exact_product(H, 0.1 * text_scale);
+    layout.title_indent = truncated_exact_product(H, 0.16 * text_scale);
+    layout.caption_height = H + truncated_exact_product(H, 0.1 * text_scale);
+    return layout;
+}
+
 void draw_text(DrawingSurface& surface, int x, int y, const char* text)
 {
     surface.text_out(x, y, text, static_cast<int>(std::strlen(text)));

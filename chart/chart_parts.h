@@ -26,6 +26,9 @@ struct ChartLayout {
 };
 
 ChartLayout chart_layout(int text_height);
+// With the text text_scale times its size: the distances between texts and
+// the frame grow with it.
+ChartLayout chart_layout(int text_height, double text_scale);
 
 void draw_text(DrawingSurface& surface, int x, int y, const char* text);
 

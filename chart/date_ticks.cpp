@@ -91,7 +91,7 @@ std::vector<long long> ticks_of(Step step, long long first, long long last, std:
 
 }  // namespace
 
-std::vector<DateTick> date_ticks(double x_min, double x_max, long long start_day)
+std::vector<DateTick> date_ticks(double x_min, double x_max, long long start_day, double room)
 {
     std::vector<DateTick> result;
     // Dates of the proleptic Gregorian calendar that chrono holds.
@@ -103,7 +103,9 @@ std::vector<DateTick> date_ticks(double x_min, double x_max, long long start_day
     const long long last = start_day + static_cast<long long>(std::floor(x_max));
     for (const Step& step : STEPS) {
         const std::vector<long long> ticks = ticks_of(step, first, last, MAX_DATE_TICKS);
-        if (ticks.size() <= static_cast<std::size_t>(MAX_DATE_TICKS)) {
+        const double length = step.unit == Unit::years ? 4 : step.unit == Unit::months ? 7 : 10;
+        if (ticks.size() <= static_cast<std::size_t>(MAX_DATE_TICKS) &&
+            static_cast<double>(ticks.size()) * (length + 2) <= room) {
             for (const long long day : ticks) {
                 result.push_back(DateTick{static_cast<double>(day - start_day), label_of(day, step.unit)});
             }

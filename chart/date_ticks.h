@@ -1,6 +1,7 @@
 // Where a time axis of dates puts its ticks: whole days, weeks, months or
 // years, the first step that leaves at most MAX_DATE_TICKS ticks within the
-// axis (as plotting libraries choose them), each with its label.
+// axis (as plotting libraries choose them) and whose labels fit the axis's
+// room, each with its label.
 #pragma once
 
 #include <string>
@@ -15,4 +16,7 @@ struct DateTick {
 
 // The ticks from day x_min to day x_max of a run that starts on start_day
 // (days since 1970-01-01), in order; none for an empty or unusable axis.
-std::vector<DateTick> date_ticks(double x_min, double x_max, long long start_day);
+// room: the axis's length in characters of the labels' font; each label
+// takes its length and two more.
+std::vector<DateTick> date_ticks(double x_min, double x_max, long long start_day,
+                                 double room = 1e9);

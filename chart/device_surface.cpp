@@ -17,7 +17,8 @@ int device_pixel(double position)
 
 }  // namespace
 
-DeviceSurface::DeviceSurface(int default_font_height)
+DeviceSurface::DeviceSurface(int default_font_height, double minimum_text_height)
+    : minimum_text_height_(minimum_text_height)
 {
     default_font_ = add_object(Object{false, 0, static_cast<double>(default_font_height), false, {}});
     default_pen_ = add_object(Object{true, make_colour(0, 0, 0), 0.0, false, {}});
@@ -79,7 +80,7 @@ void DeviceSurface::set_window_origin(int x, int y)
 
 SurfaceObject DeviceSurface::create_chart_font()
 {
-    return add_object(Object{false, 0, CHART_FONT_CELL, false, {}});
+    return add_object(Object{false, 0, CHART_FONT_CELL * text_scale_, false, {}});
 }
 
 int DeviceSurface::text_height()

@@ -18,7 +18,7 @@ class DeviceSurface : public DrawingSurface {
 public:
     // default_font_height: the cell height of the device's default font, in
     // device units.
-    explicit DeviceSurface(int default_font_height);
+    explicit DeviceSurface(int default_font_height, double minimum_text_height = 0.0);
 
     SurfaceObject device_default_font() override;
     SurfaceObject select_object(SurfaceObject object) override;
@@ -28,6 +28,9 @@ public:
     void set_viewport_extent(int width, int height) override;
     void set_window_origin(int x, int y) override;
     SurfaceObject create_chart_font() override;
+    double minimum_text_height() override { return minimum_text_height_; }
+    void set_chart_text_scale(double scale) override { text_scale_ = scale; }
+    double chart_text_scale() override { return text_scale_; }
     int text_height() override;
     SurfaceObject create_solid_pen(Colour colour) override;
     SurfaceObject create_styled_pen(const LineStyle& style) override;
@@ -71,6 +74,8 @@ private:
     Object& object_at(SurfaceObject handle);
 
     std::vector<Object> objects_;  // handle n is objects_[n - 1]
+    double minimum_text_height_;
+    double text_scale_ = 1.0;
     SurfaceObject default_font_;
     SurfaceObject default_pen_;
     SurfaceObject current_font_;

@@ -60,8 +60,18 @@ public:
     // This logical point lies at the viewport origin (the top-left corner).
     virtual void set_window_origin(int x, int y) = 0;
 
-    // Fixed-pitch modern font with a cell 30 logical units high.
+    // Fixed-pitch modern font with a cell 30 logical units high (times the
+    // chart's text scale).
     virtual SurfaceObject create_chart_font() = 0;
+
+    // The smallest text the device shows readably, in device units (0: no
+    // such limit). A chart on it makes its text at least that tall, and
+    // room for it around the frame.
+    virtual double minimum_text_height() { return 0.0; }
+    // How many times 30 units the chart's fonts are from now on, and that
+    // scale (1 unless a minimum text height asks for more).
+    virtual void set_chart_text_scale(double scale) { (void)scale; }
+    virtual double chart_text_scale() { return 1.0; }
     // tmHeight of the current font, in current logical units.
     virtual int text_height() = 0;
     // A solid pen one device pixel wide.

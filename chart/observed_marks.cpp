@@ -54,7 +54,7 @@ void draw_observed_marks(DrawingSurface& surface, const ObservedMarks& marks)
 {
     SurfaceObject chart_font = surface.create_chart_font();
     SurfaceObject previous_font = surface.select_object(chart_font);
-    const ChartLayout layout = chart_layout(surface.text_height());
+    const ChartLayout layout = chart_layout(surface.text_height(), surface.chart_text_scale());
     // Below the chart's legend of S, E, I and R.
     const int W = layout.width;
     draw_observed_on_chart(

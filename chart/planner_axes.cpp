@@ -1,5 +1,6 @@
 #include "chart/planner_axes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "chart/chart_mapping.h"
@@ -38,14 +39,18 @@ void draw_time_axis_labels(DrawingSurface& surface, const ChartLayout& layout)
     }
     // Each label centred under its tick, in the fixed-pitch font's cells.
     const int char_width = surface.text_height() * 6 / 10;
-    for (const DateTick& tick : date_ticks(s.x_min, s.x_max, PlannerSettings.start_day)) {
+    const double room = static_cast<double>(W) / char_width;
+    for (const DateTick& tick : date_ticks(s.x_min, s.x_max, PlannerSettings.start_day, room)) {
         const int x = map_x(tick.day);
         if (!inside_frame(layout, x, 0)) {
             continue;
         }
         draw_line(surface, x, 0, x, -layout.tick_length);
-        draw_text(surface, x - static_cast<int>(tick.label.size()) * char_width / 2,
-                  -layout.label_drop, tick.label.c_str());
+        // Centred under the tick, but kept within a character of the frame's
+        // ends, clear of the value axis's labels.
+        const int width = static_cast<int>(tick.label.size()) * char_width;
+        const int left = std::min(std::max(x - width / 2, -char_width), W + char_width - width);
+        draw_text(surface, left, -layout.label_drop, tick.label.c_str());
     }
     draw_text(surface, W / 2 - 2 * char_width, -layout.label_drop - layout.line_spacing, "date");
 }

@@ -70,12 +70,12 @@ StudyChartDraw::StudyChartDraw(DrawingSurface& surface, int left, int top, int r
     s.y_min = y_min;
     s.y_max = y_max;
     scales_usable_ = compute_chart_scales();
-    const double H = s.chart_height;
-    set_chart_mapping(surface, left, top, right, bottom, 2.4 * H, 1.4 * H, 0 - 0.2 * H,
-                      H + 0.2 * H);
+    const double text_scale = chart_text_scale(surface, left, top, right, bottom);
+    set_chart_window(surface, left, top, right, bottom, text_scale);
+    surface.set_chart_text_scale(text_scale);
     chart_font_ = surface.create_chart_font();
     previous_font_ = surface.select_object(chart_font_);
-    layout_ = chart_layout(surface.text_height());
+    layout_ = chart_layout(surface.text_height(), text_scale);
 }
 
 StudyChartDraw::~StudyChartDraw()

@@ -18,6 +18,7 @@
 #include "engine/run_summary_text.h"
 #include "engine/run_summary.h"
 #include "engine/simulation_run.h"
+#include "dialogs/outcome_dialogs.h"
 #include "scenario/settings_table.h"
 #include "studies/planner_figures.h"
 
@@ -169,6 +170,9 @@ std::string varied_key_refusal(const std::string& key)
     }
     if (key == "t_max") {
         return "the span cannot be varied (every run must have the same lines)";
+    }
+    if (row->dialog == &planner_dialog) {
+        return "\"" + key + "\" only changes the units of the answers, not the run; it cannot be varied";
     }
     return "";
 }

@@ -64,21 +64,29 @@ EM_JS(void, canvas_fill_path, (int red, int green, int blue, double opacity), {
 });
 
 // Black text on white, hanging from its cell's top-left corner, in the
-// fixed-pitch face with its cell (ascent plus descent) cell pixels high.
+// fixed-pitch face with its cell (ascent plus descent) cell pixels high. A
+// line that would run past the canvas's right edge is drawn narrower to end
+// there, at its full height.
 EM_JS(void, canvas_draw_text, (double left, double top, double cell, const char* text), {
     const context = Module.valdoricCanvas;
     const line = UTF8ToString(text);
     const size = cell * Module.valdoricEmPerCell;
+    // The smallest text of the drawing, for the page's own checks.
+    Module.valdoricSmallestText = Math.min(Module.valdoricSmallestText, cell);
     context.font = `${size}px "DejaVu Sans Mono", monospace`;
     context.textBaseline = "alphabetic";
-    const width = context.measureText(line).width;
+    const room = Math.max(1, context.canvas.width - left - 1);
+    const width = Math.min(context.measureText(line).width, room);
     context.fillStyle = "white";
     context.fillRect(left, top, width, cell);
     context.fillStyle = "black";
-    context.fillText(line, left, top + size * Module.valdoricAscentPerEm);
+    context.fillText(line, left, top + size * Module.valdoricAscentPerEm, width);
 });
 
-CanvasSurface::CanvasSurface(int default_font_height) : DeviceSurface(default_font_height) {}
+CanvasSurface::CanvasSurface(int default_font_height, double minimum_text_height)
+    : DeviceSurface(default_font_height, minimum_text_height)
+{
+}
 
 CanvasSurface::~CanvasSurface()
 {

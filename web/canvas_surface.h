@@ -7,7 +7,9 @@
 
 class CanvasSurface : public DeviceSurface {
 public:
-    explicit CanvasSurface(int default_font_height);
+    // minimum_text_height: the smallest text the page shows, in canvas
+    // pixels (charts make room for it).
+    explicit CanvasSurface(int default_font_height, double minimum_text_height = 0.0);
     ~CanvasSurface() override;
 
 protected:

@@ -1,12 +1,12 @@
-// Keeps the page's own files so that it opens and calculates without a
+// Keeps the page's own files (its modules among them) so that it opens and calculates without a
 // network after one visit. The cache is named after the version: a new
 // version fills a new cache and removes the old ones. Nothing but the
 // page's own folder is asked for.
 "use strict";
 
 const CACHE = "valdoric-@PROJECT_VERSION@-@VALDORIC_PAGE_STAMP@";
-const FILES = ["./", "index.html", "app.js", "style.css", "valdoric.js", "valdoric.wasm",
-               "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"];
+const FILES = ["./", "index.html", "style.css", "valdoric.js", "valdoric.wasm",
+               "manifest.webmanifest", "icons/icon-192.png", "icons/icon-512.png"@VALDORIC_PAGE_MODULES@];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -22,12 +22,24 @@
 #include "studies/band.h"
 #include "studies/comparison.h"
 #include "studies/fit.h"
+#include "studies/planner_figures.h"
+#include "chart/planner_axes.h"
+#include "chart/rt_chart.h"
+#include "dialogs/outcome_dialogs.h"
 #include "web/canvas_surface.h"
 
 namespace {
 
+// The page's dialogs by number: the window program's four, then the
+// population and dates, and care.
 const DialogLogic* const DIALOGS[] = {&main_parameters_dialog, &one_time_dialog,
-                                      &intermittent_dialog, &axis_scale_dialog};
+                                      &intermittent_dialog,    &axis_scale_dialog,
+                                      &planner_dialog,         &care_dialog};
+constexpr int DIALOG_COUNT = sizeof DIALOGS / sizeof DIALOGS[0];
+
+// The views of the page's chart.
+constexpr int VIEW_CURVES = 0;
+constexpr int VIEW_RT = 1;
 
 // The last calculation's summary and every line (for the observations'
 // markers).
@@ -68,12 +80,12 @@ void update_marks()
 
 const DialogLogic* dialog_logic(int dialog)
 {
-    return dialog >= 0 && dialog < 4 ? DIALOGS[dialog] : nullptr;
+    return dialog >= 0 && dialog < DIALOG_COUNT ? DIALOGS[dialog] : nullptr;
 }
 
 int dialog_number(const DialogLogic* logic)
 {
-    for (int n = 0; n < 4; ++n) {
+    for (int n = 0; n < DIALOG_COUNT; ++n) {
         if (DIALOGS[n] == logic) {
             return n;
         }
@@ -115,6 +127,15 @@ EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
 {
     SimulationSettings.intervention_mode = mode;
     last_run.lines.clear();
+    last_run.flags.clear();
+    last_run.mode = mode;
+    last_run.settings = SimulationSettings;
+    last_run.planner = PlannerSettings;
+    last_run.care = CareSettings;
+    // The page's population and start date are its settings as they are:
+    // the answers are in the planner's units when they differ from the
+    // defaults.
+    last_run.planner_given = planner_units();
     last_run.summary = start_run_summary(SimulationSettings.time_step);
     const int result = run_simulation(mode, RunOutput{nullptr, nullptr, keep_run_line, &last_run});
     update_marks();
@@ -135,7 +156,25 @@ EMSCRIPTEN_KEEPALIVE int web_write_data_file()
 
 EMSCRIPTEN_KEEPALIVE const char* web_summary_json()
 {
-    text_result = summary_json(last_run.summary, SimulationSettings.intervention_mode);
+    const std::vector<std::pair<std::string, std::string>> none;
+    text_result = summary_json(last_run.summary, SimulationSettings.intervention_mode,
+                               last_run.planner_given ? planner_json_fields(last_run) : none);
+    return text_result.c_str();
+}
+
+// The last calculation's table of whole days, as valdoric-cli run --table
+// writes it.
+EMSCRIPTEN_KEEPALIVE const char* web_day_table_csv()
+{
+    text_result = day_table_csv(last_run);
+    return text_result.c_str();
+}
+
+// The date of a day of the run ("" without a start date), for the page to
+// show beside the day fields.
+EMSCRIPTEN_KEEPALIVE const char* web_date_of_day(double day)
+{
+    text_result = date_of_day(PlannerSettings, day);
     return text_result.c_str();
 }
 
@@ -232,7 +271,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_scenario_description()
 // The scenario of the current settings and mode, as a scenario file.
 EMSCRIPTEN_KEEPALIVE const char* web_save_scenario()
 {
-    text_result = write_scenario(SimulationSettings, SimulationSettings.intervention_mode,
+    text_result = write_scenario(current_settings(), SimulationSettings.intervention_mode,
                                  opened_scenario.name, opened_scenario.description);
     return text_result.c_str();
 }
@@ -249,7 +288,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_scenario_set(const char* text, const c
             apply_scenario(scenario);
             files += std::string(files.size() > 1 ? "," : "") + "{\"name\":" +
                      json_string(scenario.name) + ",\"toml\":" +
-                     json_string(write_scenario(SimulationSettings, scenario.mode, scenario.name,
+                     json_string(write_scenario(current_settings(), scenario.mode, scenario.name,
                                                 scenario.description)) +
                      "}";
         }
@@ -287,7 +326,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare_run(int baseline, int compartment)
     ComparisonRequest request;
     request.scenarios = compared;
     request.baseline = baseline == 1 ? BaselineKind::without_intervention : BaselineKind::none;
-    compared_compartment = compartment >= 0 && compartment < 4 ? compartment : 2;
+    compared_compartment = compartment >= 0 && compartment <= QUANTITY_RT ? compartment : 2;
     try {
         comparison = run_comparison(request);
         text_result = comparison_json(comparison, compared_compartment);
@@ -311,7 +350,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare_set_text()
     std::vector<SavedScenario> saved;
     for (const NamedScenario& named : compared) {
         apply_scenario(named.scenario);
-        saved.push_back(SavedScenario{SimulationSettings, named.scenario.mode, named.name,
+        saved.push_back(SavedScenario{current_settings(), named.scenario.mode, named.name,
                                       named.scenario.description});
     }
     restore_settings(before);
@@ -319,9 +358,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_compare_set_text()
     return text_result.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void web_draw_comparison(int width, int height, int default_font)
+EMSCRIPTEN_KEEPALIVE void web_draw_comparison(int width, int height, int default_font,
+                                              double minimum_text)
 {
-    CanvasSurface surface(default_font);
+    CanvasSurface surface(default_font, minimum_text);
     ComparisonPicture picture = comparison_picture(comparison, compared_compartment);
     if (observed_open && !comparison.runs.empty()) {
         const ComparedRun& first = comparison.runs.front();
@@ -340,7 +380,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_band_keys()
         if (varied_key_refusal(row.key).empty()) {
             text_result += (text_result.size() > 1 ? ",{" : "{") + std::string("\"key\":") +
                            json_text(row.key) +
-                           ",\"value\":" + json_text(shortest_text(row.stored(SimulationSettings))) +
+                           ",\"value\":" + json_text(value_text(row, row.stored(current_settings()))) +
                            "}";
         }
     }
@@ -352,12 +392,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_band_keys()
 // lines), as valdoric-cli band does: design 0 a grid of count points per
 // range, 1 count Sobol points. "" when it started, else the message.
 EMSCRIPTEN_KEEPALIVE const char* web_band_start(const char* scenario_text, const char* ranges,
-                                                int design, double count)
+                                                int design, double count, int compartment)
 {
     band_run.reset();
     try {
         BandRequest request;
         request.base = read_scenario(scenario_text, "scenario");
+        // R(t)'s figures as valdoric-cli band takes them: with a population
+        // or start date, or when they are shown.
+        request.with_rt = planner_given(request.base) || compartment == QUANTITY_RT;
         // The page's scenario holds every key: axes left at their defaults
         // are dropped, so that the band chart fits its runs unless the user
         // set a scale.
@@ -412,7 +455,7 @@ EMSCRIPTEN_KEEPALIVE double web_band_progress()
 // The finished band's figures as valdoric-cli band --json gives them.
 EMSCRIPTEN_KEEPALIVE const char* web_band_json(int compartment)
 {
-    band_compartment = compartment >= 0 && compartment < 4 ? compartment : 2;
+    band_compartment = compartment >= 0 && compartment <= QUANTITY_RT ? compartment : 2;
     text_result = band.lines.empty() ? "" : band_json(band, band_compartment);
     return text_result.c_str();
 }
@@ -423,9 +466,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_band_csv()
     return text_result.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font)
+EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font, double minimum_text)
 {
-    CanvasSurface surface(default_font);
+    CanvasSurface surface(default_font, minimum_text);
     if (!band.lines.empty()) {
         BandPicture picture = band_picture(band, band_compartment);
         if (observed_open) {
@@ -439,16 +482,21 @@ EMSCRIPTEN_KEEPALIVE void web_draw_band(int width, int height, int default_font)
 
 // Reads observed cases (a CSV text) for the current span: "" when they were
 // read (the markers then follow every calculation), else the message, with
-// what was open before kept. kind: 0 prevalence, 1 incidence; population 0
-// for counts per 100K already.
+// what was open before kept. kind: 0 prevalence, 1 incidence. The counts
+// are of the population of the current settings; day 0 is day0, or the
+// start date, or the first date.
 EMSCRIPTEN_KEEPALIVE const char* web_observed_open(const char* text, const char* source, int kind,
-                                                   double population, const char* day0)
+                                                   const char* day0)
 {
     try {
         ObservedOptions options;
         options.kind = kind == 1 ? ObservedKind::incidence : ObservedKind::prevalence;
-        options.population = population;
+        options.population = observed_population(PlannerSettings);
         options.day0 = day0;
+        if (options.day0.empty() && PlannerSettings.dated) {
+            options.day0 = date_of_day(PlannerSettings, 0);
+            options.day0_from_start_date = true;
+        }
         const SimulationSettingsRecord& s = SimulationSettings;
         observed = read_observed(text, source, options, s.step_count * s.time_step, s.time_step);
         observed_text = text;
@@ -487,7 +535,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_fit_start(const char* scenario_text, const 
         fit_request = FitRequest{};
         fit_request.base = read_scenario(scenario_text, "scenario");
         const SimulationSettingsRecord s = SimulationSettings;
-        // Read again for the current span, which may have changed since.
+        // Read again for the current span and population, which may have
+        // changed since.
+        observed_options.population = observed_population(PlannerSettings);
         fit_request.observed = read_observed(observed_text, observed_source, observed_options,
                                              s.step_count * s.time_step, s.time_step);
         add_fit_parameters(fit_request, keys, "fit", s.step_count * s.time_step);
@@ -554,19 +604,29 @@ EMSCRIPTEN_KEEPALIVE const char* web_fit_json()
 // The fitted scenario, as its scenario file.
 EMSCRIPTEN_KEEPALIVE const char* web_fit_scenario()
 {
-    text_result = write_scenario(fit_result.run.settings, fit_result.scenario.mode,
+    text_result = write_scenario(fit_result.run.all_settings(), fit_result.scenario.mode,
                                  fit_result.scenario.name, fit_result.scenario.description);
     return text_result.c_str();
 }
 
 // The page into a width x height canvas (device pixels); default_font is
-// the cell height of the title block's font in device pixels.
-EMSCRIPTEN_KEEPALIVE void web_draw(int width, int height, int default_font)
+// the cell height of the title block's font and minimum_text the smallest
+// text of a chart, in device pixels; view 0 the curves, 1 R(t).
+EMSCRIPTEN_KEEPALIVE void web_draw(int width, int height, int default_font, double minimum_text,
+                                   int view)
 {
-    CanvasSurface surface(default_font);
-    draw_page(nullptr, surface, 0, 0, width, height);
-    if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {
-        draw_observed_marks(surface, marks);
+    CanvasSurface surface(default_font, minimum_text);
+    if (view == VIEW_RT && SimulationSettings.intervention_mode >= MODE_NONE) {
+        RtPicture picture = rt_picture(last_run);
+        // The axes as the Scale dialog has them now.
+        picture.x_min = SimulationSettings.x_min;
+        picture.x_max = SimulationSettings.x_max;
+        draw_rt_chart(surface, picture, 0, 0, width, height);
+    } else {
+        draw_page(nullptr, surface, 0, 0, width, height);
+        if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {
+            draw_observed_marks(surface, marks);
+        }
     }
     surface.finish();
 }

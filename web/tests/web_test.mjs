@@ -85,6 +85,17 @@ async function downloadByMenu(page, item) {
   return { name: download.suggestedFilename(), text: readFileSync(await download.path(), "utf8") };
 }
 
+// File → Copy link, and the link opened in a page of its own.
+async function openCopiedLink(page, options = {}) {
+  await page.click("text=File");
+  await page.click("[data-command=copy_link]");
+  await page.waitForFunction(() => location.hash.startsWith("#scenario="));
+  if (await page.evaluate(() => document.getElementById("dialog-message").open)) {
+    await page.click("#dialog-message .ok");
+  }
+  return openPage(options, await page.evaluate(() => location.href));
+}
+
 function nativeFile(args) {
   return execFileSync(cli, ["run", ...args, "--data", "-"], { encoding: "utf8", maxBuffer: 1 << 26 });
 }
@@ -185,13 +196,7 @@ function firstDifference(a, b) {
     check(saved.text === readFileSync(file, "utf8") && saved.name === "scenario.toml",
           `${what}: Save scenario gives the command line's file`, saved.name);
 
-    await page.click("text=File");
-    await page.click("[data-command=copy_link]");
-    await page.waitForFunction(() => location.hash.startsWith("#scenario="));
-    if (await page.evaluate(() => document.getElementById("dialog-message").open)) {
-      await page.click("#dialog-message .ok");
-    }
-    const shared = await openPage({}, await page.evaluate(() => location.href));
+    const shared = await openCopiedLink(page);
     check(await downloadData(shared) === native, `${what}: the copied link gives the same data file`);
     await shared.context().close();
   }
@@ -298,11 +303,7 @@ function firstDifference(a, b) {
   await page.screenshot({ path: join(outFolder, "web-comparison.png") });
 
   // A shared link reopens the same set, compared.
-  await page.click("text=File");
-  await page.click("[data-command=copy_link]");
-  await page.waitForFunction(() => location.hash.startsWith("#scenario="));
-  if (await page.evaluate(() => document.getElementById("dialog-message").open)) await page.click("#dialog-message .ok");
-  const shared = await openPage({ viewport: { width: 1400, height: 800 } }, await page.evaluate(() => location.href));
+  const shared = await openCopiedLink(page, { viewport: { width: 1400, height: 800 } });
   await shared.check("#compare-baseline");
   const sharedJson = await shared.evaluate(() => Valdoric.comparisonJson());
   check(sharedJson === webJson, "a shared link reopens the same comparison", sharedJson.slice(0, 120));
@@ -362,11 +363,8 @@ function firstDifference(a, b) {
   await waitBand(done);
 
   // Copy link carries the ranges: the link opens the same band.
-  await page.click("text=File");
-  await page.click("[data-command=copy_link]");
-  await page.waitForFunction(() => location.hash.includes("&ranges="));
-  if (await page.evaluate(() => document.getElementById("dialog-message").open)) await page.click("#dialog-message .ok");
-  const shared = await openPage({ viewport: { width: 1400, height: 800 } }, await page.evaluate(() => location.href));
+  const shared = await openCopiedLink(page, { viewport: { width: 1400, height: 800 } });
+  check(shared.url().includes("&ranges="), "the band's link carries its ranges");
   await shared.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
   check(await shared.evaluate(() => Valdoric.bandJson()) === cliJson, "a shared link reopens the same band");
   await shared.context().close();
@@ -379,7 +377,7 @@ function firstDifference(a, b) {
   await page.evaluate(() => Valdoric.command("calculate"));
   await page.evaluate(() => Valdoric.command("ranges_view"));
   await page.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
-  const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+  const fits = await page.evaluate(() => document.documentElement.scrollWidth <= screen.width);
   check(fits, "phone: the ranges fit without horizontal scrolling");
   await page.addScriptTag({ path: AXE });
   const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
@@ -391,9 +389,101 @@ function firstDifference(a, b) {
   await page.evaluate(() => Valdoric.command("fit"));
   await page.waitForSelector("#dialog-fit[open]");
   const outside = await page.evaluate(() => [...document.querySelectorAll("#dialog-fit select, #dialog-fit input, #dialog-fit button")]
-    .filter((part) => { const box = part.getBoundingClientRect(); return box.left < 0 || box.right > window.innerWidth + 0.5; })
+    .filter((part) => { const box = part.getBoundingClientRect(); return box.left < 0 || box.right > screen.width + 0.5; })
     .map((part) => part.id || part.value));
   check(outside.length === 0, "phone: the fit dialog's fields and buttons fit the width", outside.join(", "));
+  await page.keyboard.press("Escape");
+  // A range with a long key (a window's reduction) keeps its Remove button
+  // on the screen, and the page its width.
+  await page.evaluate(() => Valdoric.command("one_time"));
+  await page.waitForSelector("#dialog-1[open]");
+  await page.press('#dialog-1 [data-id="220"]', "Enter");
+  await page.evaluate(() => Valdoric.command("ranges_view"));
+  await page.selectOption("#range-key", "one_time.1.reduction");
+  await page.click("#range-add");
+  await page.waitForFunction(() => document.querySelectorAll("#ranges-table tbody tr").length === 2);
+  const cut = await page.evaluate(() => [...document.querySelectorAll("#ranges button, #ranges input, #ranges select")]
+    .filter((part) => { const box = part.getBoundingClientRect(); return box.right > screen.width + 0.5; })
+    .map((part) => part.getAttribute("aria-label") || part.id || part.textContent));
+  check(cut.length === 0, "phone: a range of a window's reduction leaves every button and field on the screen", cut.join(", "));
+  // (A phone's browser widens its layout to what overflows: the screen's
+  // width is the measure.)
+  check(await page.evaluate(() => document.documentElement.scrollWidth <= screen.width),
+        "phone: the ranges with a long key fit without horizontal scrolling",
+        String(await page.evaluate(() => document.documentElement.scrollWidth)));
+  await page.evaluate(() => Valdoric.command("ranges_view"));
+  // The comparison of two kept runs fits too.
+  await page.evaluate(() => { Valdoric.command("keep"); Valdoric.command("keep"); Valdoric.command("compare_view"); });
+  await page.waitForFunction(() => Valdoric.comparisonJson() !== "");
+  check(await page.evaluate(() => document.documentElement.scrollWidth <= screen.width),
+        "phone: the comparison fits without horizontal scrolling",
+        String(await page.evaluate(() => document.documentElement.scrollWidth)));
+  await page.screenshot({ path: join(outFolder, "web-comparison-phone.png"), fullPage: true });
+  await page.evaluate(() => Valdoric.command("compare_view"));
+  // Every text of every view is drawn at least 11 CSS pixels high on the
+  // phone (the window program's chart keeps its own sizes).
+  for (const view of ["view_curves", "view_rt"]) {
+    await page.evaluate((v) => Valdoric.command(v), view);
+    const smallest = await page.evaluate(() => Module.valdoricSmallestText / devicePixelRatio);
+    check(smallest >= 11 - 1e-9, `phone: the ${view.slice(5)} chart's smallest text is ${smallest.toFixed(1)} CSS px`);
+  }
+  await page.evaluate(() => Valdoric.command("view_curves"));
+  await page.context().close();
+}
+
+// --- the planner's units: population, dates and R(t) as valdoric-cli gives them ---
+{
+  const page = await openPage({ viewport: { width: 1300, height: 800 } });
+  let before = await painted(page);
+  await page.evaluate(() => Valdoric.command("planner"));
+  await page.waitForSelector("#dialog-4[open]");
+  await page.fill('#dialog-4 [data-id="241"]', "250000");
+  await page.fill('#dialog-4 [data-id="242"]', "2027-03-01");
+  await page.press('#dialog-4 [data-id="242"]', "Enter");
+  await waitPainted(page, before);
+  // A window's days show their dates as they are typed.
+  await page.evaluate(() => Valdoric.command("one_time"));
+  await page.waitForSelector("#dialog-1[open]");
+  await page.fill('#dialog-1 [data-id="221"]', "10");
+  await page.fill('#dialog-1 [data-id="222"]', "45.5");
+  check(await page.textContent('#dialog-1 [data-id="221"] + .day-date') === "2027-03-11" &&
+        await page.textContent('#dialog-1 [data-id="222"] + .day-date') === "2027-04-15",
+        "a day field shows its date beside it");
+  before = await painted(page);
+  await page.press('#dialog-1 [data-id="222"]', "Enter");
+  await waitPainted(page, before);
+  const args = ["--population", "250000", "--start-date", "2027-03-01", "--one-time", "0.8,10,45.5"];
+  const webTable = (await downloadByMenu(page, "#download-days")).text;
+  const cliTable = execFileSync(cli, ["run", ...args, "--table", "-"], { encoding: "utf8" });
+  check(webTable === cliTable, "the page's day table is valdoric-cli run --table's, byte for byte",
+        webTable === cliTable ? "" : firstDifference(webTable, cliTable));
+  const summary = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#figures td")]
+    .map((cell) => [cell.dataset.key, cell.textContent])));
+  const cliSummary = JSON.parse(execFileSync(cli, ["run", ...args, "--json"], { encoding: "utf8" }));
+  check(summary.population === "250000" && summary.peak_date === cliSummary.peak_date &&
+        summary.rt_below_one_date === cliSummary.rt_below_one_date &&
+        summary.peak_infectious_persons === cliSummary.peak_infectious_persons.toFixed(0),
+        "the summary gives the population, the peak in persons and the dates", JSON.stringify(summary));
+  // Both settings go with the scenario file and the link.
+  const saved = await downloadByMenu(page, "[data-command=save_scenario]");
+  check(saved.text.includes("population = 250000\n") && saved.text.includes("start_date = 2027-03-01\n"),
+        "Save scenario keeps the population and the start date", saved.text.slice(0, 200));
+  const shared = await openCopiedLink(page);
+  check((await downloadByMenu(shared, "#download-days")).text === cliTable,
+        "the copied link keeps both settings: the same day table");
+  await shared.context().close();
+  // The R(t) view, as the menu says.
+  before = await painted(page);
+  await page.evaluate(() => Valdoric.command("view_rt"));
+  await waitPainted(page, before);
+  check(await page.getAttribute('[data-view="rt"]', "aria-checked") === "true" &&
+        (await page.getAttribute("#chart", "aria-label")).startsWith("Chart of R(t)"),
+        "View → R(t) draws R(t) and says so");
+  await page.screenshot({ path: join(outFolder, "web-rt.png") });
+  await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+  check(result.violations.length === 0, "axe-core: no violation with the R(t) view and dates",
+        result.violations.map((v) => `${v.id} (${v.impact})`).join("; "));
   await page.context().close();
 }
 
@@ -415,11 +505,17 @@ function firstDifference(a, b) {
   await page.setInputFiles("#observed-file", casesPath);
   await waitPainted(page, before);
   check(await blackPixels() > blackBefore + 200, "the observations are drawn over the chart as markers");
+  // The counts are of the scenario's population, set in its own dialog.
+  before = await painted(page);
+  await page.evaluate(() => Valdoric.command("planner"));
+  await page.waitForSelector("#dialog-4[open]");
+  await page.fill('#dialog-4 [data-id="241"]', "250000");
+  await page.press('#dialog-4 [data-id="241"]', "Enter");
+  await waitPainted(page, before);
   await page.evaluate(() => Valdoric.command("fit"));
   await page.waitForSelector("#dialog-fit[open]");
+  check(await page.textContent("#fit-population") === "250000", "the fit's counts are of the scenario's population");
   await page.selectOption("#fit-kind", "1");
-  await page.fill("#fit-population", "250000");
-  await page.press("#fit-population", "Tab");
   await page.fill("#fit-day0", "2026-03-02");
   await page.press("#fit-day0", "Tab");
   await page.check('#fit-keys input[value="infectious"]');
@@ -441,7 +537,9 @@ function firstDifference(a, b) {
 }
 
 // --- the canvas: frame corners and curve colours at two sizes ---
-for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
+// (Canvases large enough for the chart's own text size: a smaller one makes
+// room for larger text, tested with the phone.)
+for (const [width, height, scale] of [[1300, 800, 1], [1500, 700, 2]]) {
   const page = await openPage({ viewport: { width, height }, deviceScaleFactor: scale });
   await page.keyboard.press("Control+c");
   await typeIntoDialog(page, "Control+s", 3, { 204: "100000" });
@@ -533,7 +631,7 @@ for (const [width, height, scale] of [[1000, 700, 1], [1500, 480, 2]]) {
 // --- phones and tablets: everything fits and works by tap ---
 for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]) {
   const page = await openPage({ viewport: { width, height }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
-  const fits = () => page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);
+  const fits = () => page.evaluate(() => document.documentElement.scrollWidth <= screen.width);
   check(await fits(), `${name}: no horizontal scrolling before a calculation`);
   // The title block is scaled to fit: nothing drawn beyond the canvas' right part.
   const before = await painted(page);
@@ -551,12 +649,12 @@ for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]
   if (width < 700) check(layout.summaryBelow, `${name}: the summary is below the chart`);
   await page.screenshot({ path: join(outFolder, `web-${name}-${width}x${height}.png`), fullPage: true });
 
-  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3]]) {
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4]]) {
     await page.evaluate((c) => Valdoric.command(c), command);
     const dialog = `#dialog-${number}`;
     await page.waitForSelector(`${dialog}[open]`);
     const outside = await page.evaluate((selector) => {
-      const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= window.innerWidth + 0.5 &&
+      const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= screen.width + 0.5 &&
                               box.bottom <= window.innerHeight + 0.5 && box.width > 0;
       const parts = [document.querySelector(selector), ...document.querySelectorAll(`${selector} input, ${selector} button`)];
       return parts.filter((part) => !inside(part.getBoundingClientRect())).map((part) => part.dataset.id || part.textContent);
@@ -588,7 +686,7 @@ for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]
   const label = await page.getAttribute("#chart", "aria-label");
   check(/no intervention, R_0 2\.50: peak I 11966\.45 per 100K on day 99\.75/.test(label),
         "the chart's text alternative says the mode, R_0 and the peak", label);
-  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3]]) {
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4]]) {
     await page.focus("#menu-list .menu-title");
     await page.evaluate((c) => Valdoric.command(c), command);
     await page.waitForSelector(`#dialog-${number}[open]`);

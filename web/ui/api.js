@@ -1,0 +1,51 @@
+// The WebAssembly program's functions (web_main.cpp), bound once it has
+// started. Every rule of the dialogs and every number comes from them.
+export const api = {};
+
+export function bindApi(Module) {
+  const f = (name, result, args) => Module.cwrap(name, result, args);
+  Object.assign(api, {
+    mode: f("web_mode", "number", []),
+    calculate: f("web_calculate", "number", ["number"]),
+    writeDataFile: f("web_write_data_file", "number", []),
+    summaryJson: f("web_summary_json", "string", []),
+    dayTableCsv: f("web_day_table_csv", "string", []),
+    dateOfDay: f("web_date_of_day", "string", ["number"]),
+    fill: f("web_fill", "string", ["number"]),
+    clearEntries: f("web_clear_entries", null, []),
+    addEntry: f("web_add_entry", null, ["number", "string"]),
+    accept: f("web_accept", "number", ["number"]),
+    refusedControl: f("web_refused_control", "number", []),
+    refusalRule: f("web_refusal_rule", "string", []),
+    draw: f("web_draw", null, ["number", "number", "number", "number", "number"]),
+    settingsTable: f("web_settings_table", "string", []),
+    openScenario: f("web_open_scenario", "string", ["string", "string"]),
+    saveScenario: f("web_save_scenario", "string", []),
+    scenarioName: f("web_scenario_name", "string", []),
+    scenarioDescription: f("web_scenario_description", "string", []),
+    readScenarioSet: f("web_read_scenario_set", "string", ["string", "string"]),
+    compareClear: f("web_compare_clear", null, []),
+    compareAdd: f("web_compare_add", "string", ["string", "string"]),
+    compareRun: f("web_compare_run", "string", ["number", "number"]),
+    comparisonCsv: f("web_comparison_csv", "string", []),
+    compareSetText: f("web_compare_set_text", "string", []),
+    drawComparison: f("web_draw_comparison", null, ["number", "number", "number", "number"]),
+    bandKeys: f("web_band_keys", "string", []),
+    bandStart: f("web_band_start", "string", ["string", "string", "number", "number", "number"]),
+    bandAdvance: f("web_band_advance", "number", ["number"]),
+    bandProgress: f("web_band_progress", "number", []),
+    bandJson: f("web_band_json", "string", ["number"]),
+    bandCsv: f("web_band_csv", "string", []),
+    drawBand: f("web_draw_band", null, ["number", "number", "number", "number"]),
+    observedOpen: f("web_observed_open", "string", ["string", "string", "number", "string"]),
+    observedClose: f("web_observed_close", null, []),
+    observedCount: f("web_observed_count", "number", []),
+    fitStart: f("web_fit_start", "string", ["string", "string"]),
+    fitAdvance: f("web_fit_advance", "number", []),
+    fitError: f("web_fit_error", "string", []),
+    fitKeys: f("web_fit_keys", "string", []),
+    fitProgress: f("web_fit_progress", "number", []),
+    fitJson: f("web_fit_json", "string", []),
+    fitScenario: f("web_fit_scenario", "string", []),
+  });
+}

@@ -1,0 +1,40 @@
+// A calculation as the window's: the mode stored, the run made, the summary
+// shown and the page repainted (or the study shown recomputed); and the
+// view of the run's chart.
+import { api } from "./api.js";
+import { state, byId } from "./state.js";
+import { draw } from "./canvas.js";
+import { showSummary } from "./summary.js";
+
+// Studies shown in place of the run follow a calculation: they add their
+// update here.
+export const afterCalculate = [];
+
+export function calculate(mode) {
+  api.calculate(mode);
+  showSummary();
+  byId("download").disabled = false;
+  byId("download-days").disabled = false;
+  describeView();
+  for (const update of afterCalculate) {
+    if (update()) return;
+  }
+  draw();
+}
+
+// The chart's view of the run: the curves or R(t).
+export function setView(view) {
+  state.view = view;
+  for (const item of document.querySelectorAll("[data-view]")) {
+    item.setAttribute("aria-checked", String(item.dataset.view === view));
+  }
+  describeView();
+  draw();
+}
+
+function describeView() {
+  if (state.view !== "rt" || api.mode() < 0) return;
+  byId("chart").setAttribute("aria-label",
+    "Chart of R(t), the reproduction number in force, over time, with the line R = 1 and " +
+    "the times a reduction is in force shaded");
+}
