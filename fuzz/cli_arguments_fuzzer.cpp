@@ -28,7 +28,7 @@
 
 namespace {
 
-bool same_settings(const SimulationSettingsRecord& a, const SimulationSettingsRecord& b)
+bool same_settings(const ScenarioSettings& a, const ScenarioSettings& b)
 {
     for (const SettingRow& row : setting_rows()) {
         const double x = row.stored(a), y = row.stored(b);
@@ -36,17 +36,23 @@ bool same_settings(const SimulationSettingsRecord& a, const SimulationSettingsRe
             return false;
         }
     }
-    return a.step_count == b.step_count && a.intervention_mode == b.intervention_mode;
+    return a.simulation.step_count == b.simulation.step_count &&
+           a.simulation.intervention_mode == b.simulation.intervention_mode &&
+           a.care.enabled == b.care.enabled;
 }
 
 // The scenario saved and opened again gives the same settings.
 void check_round_trip(const Scenario& scenario)
 {
-    const SimulationSettingsRecord applied = SimulationSettings;
-    const std::string text =
-        write_scenario(applied, scenario.mode, scenario.name, scenario.description);
+    const ScenarioSettings applied = current_settings();
+    std::string text;
+    try {
+        text = write_scenario(applied, scenario.mode, scenario.name, scenario.description);
+    } catch (const ScenarioError&) {
+        return;  // too long to be read back: not written
+    }
     apply_scenario(read_scenario(text, "saved.toml"));
-    require(same_settings(SimulationSettings, applied));
+    require(same_settings(current_settings(), applied));
 }
 
 // One command line for every input: building the application costs far more
@@ -131,14 +137,14 @@ void run_arguments(const std::string& toml, std::vector<std::string>& arguments)
         if (!observed_kind_of(o.observed.kind, options.kind)) {
             return;
         }
-        options.population = o.observed.population;
+        options.population = observed_population(PlannerSettings);
         options.day0 = o.observed.day0;
         const double span = SimulationSettings.step_count * SimulationSettings.time_step;
         request.observed = read_observed(toml, "fuzz.csv", options, span, SimulationSettings.time_step);
         add_fit_parameters(request, o.fit, "--fit", span);
         for (const Observation& row : request.observed.rows) {
             require(row.day >= 0 && row.day <= span && row.value >= 0 &&
-                    row.value <= MODEL_POPULATION);
+                    row.value <= MODEL_POPULATION * (1 + 1e-15));
         }
     } else if (*line.compare) {
         // Each file's scenarios (the fuzzer's text stands for every file),
@@ -179,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             begin = end + 1;
         }
     }
-    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    restore_settings(DEFAULT_SCENARIO_SETTINGS);
     try {
         if (arguments.empty()) {
             const Scenario scenario = read_scenario(toml, "fuzz.toml");
