@@ -26,12 +26,32 @@ void draw_quantity_axis_labels(DrawingSurface& surface, const ChartLayout& layou
     draw_value_axis_labels(surface, layout, axis);
 }
 
+namespace {
+
+// 10^e, exact for 0 <= e <= 22 and correctly rounded down to e = -22, on
+// every build (a C library's pow need not be: mingw's 10^-3 is not 0.001).
+double power_of_ten(int e)
+{
+    if (e < -22 || e > 22) {
+        return std::pow(10.0, e);
+    }
+    double power = 1.0;
+    for (int k = 0; k < (e < 0 ? -e : e); ++k) {
+        power *= 10.0;
+    }
+    return e < 0 ? 1.0 / power : power;
+}
+
+}  // namespace
+
 double round_axis_top(double value)
 {
     if (!(value > 0) || !std::isfinite(value)) {
         return 1.0;
     }
-    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    // log10 may land a hair either side of a power of ten; the steps below
+    // find the same top from either.
+    const double power = power_of_ten(static_cast<int>(std::floor(std::log10(value))));
     for (const double step : {1.0, 2.0, 5.0, 10.0}) {
         if (step * power >= value) {
             return step * power;
