@@ -43,12 +43,14 @@ CommandLine::CommandLine(const std::string& version)
     run->add_option("--table", run_options.table,
                     "Write one row per whole day: day, date (with a start date), S, E, I, R and "
                     "the newly infectious in persons of the population, R(t), the growth rate, "
-                    "the doubling or halving time; - for standard output")
+                    "the doubling or halving time, and with care the admissions, ward and ICU "
+                    "beds occupied and the beds there are; - for standard output")
         ->type_name("FILE.csv");
     run->add_option("--view", run_options.view,
-                    "What the chart shows: curves (S, E, I and R) or rt (R(t) with R = 1 and the "
-                    "reductions in force shaded)")
-        ->type_name("curves|rt")
+                    "What the chart shows: curves (S, E, I and R), rt (R(t) with R = 1 and the "
+                    "reductions in force shaded) or care (ward and ICU beds occupied against the "
+                    "beds there are)")
+        ->type_name("curves|rt|care")
         ->capture_default_str();
     add_observed_options(*run, run_options.observed, false);
     run->footer("With --observed the chart shows the observed cases as markers over the curves. "

@@ -22,6 +22,7 @@
 #include "studies/band.h"
 #include "studies/fit.h"
 #include "studies/comparison.h"
+#include "studies/care_figures.h"
 #include "studies/planner_figures.h"
 
 namespace {
@@ -60,13 +61,14 @@ void write_observed_chart(OutputFile& chart, ChartFormat format, int width, int 
 }
 
 // The views of a run's chart.
-enum class ChartView { curves, rt };
+enum class ChartView { curves, rt, care };
 
 ChartView chart_view_of(const std::string& text)
 {
     if (text == "curves") return ChartView::curves;
     if (text == "rt") return ChartView::rt;
-    throw CliError(EXIT_USAGE, "--view " + shown_text(text) + ": expects curves or rt");
+    if (text == "care") return ChartView::care;
+    throw CliError(EXIT_USAGE, "--view " + shown_text(text) + ": expects curves, rt or care");
 }
 
 // A run's chart in the view asked for: the page of curves (with the
@@ -77,6 +79,10 @@ void draw_run_view(DrawingSurface& surface, const ComparedRun& run, ChartView vi
 {
     if (view == ChartView::rt) {
         draw_rt_chart(surface, rt_picture(run), left, top, right, bottom);
+        return;
+    }
+    if (view == ChartView::care) {
+        draw_care_chart(surface, care_picture(run), left, top, right, bottom);
         return;
     }
     draw_page(nullptr, surface, left, top, right, bottom);
@@ -155,6 +161,10 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     check_run_options(command, o);
     const ChartView view = chart_view_of(o.view);
     const Scenario scenario = build_scenario(command, scenario_options);
+    if (view == ChartView::care && !scenario.care) {
+        throw CliError(EXIT_USAGE, "--view care: the scenario has no care settings (give --care, "
+                                   "--beds or a [care] table)");
+    }
     ChartFormat format = ChartFormat::png;
     chart_format_of(o.chart, format);
     int width = 0, height = 0;
@@ -193,6 +203,7 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
     run.planner_given = planner_given(scenario);
     run.summary = start_run_summary(SimulationSettings.time_step);
     RunOutput output{nullptr, nullptr, keep_run_line, &run};
+    output.care_observer = keep_care_line;
     if (data) {
         output.data_file_path = data->path().c_str();
     } else if (o.data == "-") {
@@ -231,13 +242,21 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
         if (run.planner_given) {
             text += planner_table_lines(run);
         }
+        if (run.care.enabled) {
+            text += care_table_lines(run);
+        }
         std::fputs(text.c_str(), stdout);
     }
     if (o.json) {
-        const std::vector<std::pair<std::string, std::string>> none;
-        std::fputs(summary_json(run.summary, mode, run.planner_given ? planner_json_fields(run) : none)
-                       .c_str(),
-                   stdout);
+        std::vector<std::pair<std::string, std::string>> more;
+        if (run.planner_given) {
+            more = planner_json_fields(run);
+        }
+        if (run.care.enabled) {
+            const auto care = care_json_fields(run);
+            more.insert(more.end(), care.begin(), care.end());
+        }
+        std::fputs(summary_json(run.summary, mode, more).c_str(), stdout);
     }
     check_standard_output();
 }

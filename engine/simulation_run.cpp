@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/care_model.h"
 #include "engine/run_data_file.h"
 #include "engine/seir_model.h"
 
@@ -75,12 +76,16 @@ RunDataFile open_output(const RunOutput& output)
     return no_run_data_file();
 }
 
-void put_data_line(RunDataFile& data_file, const RunOutput& output, int index, double t,
-                   int on_flag, const double state[MAX_EQUATIONS])
+void put_data_line(RunDataFile& data_file, const RunOutput& output, int index,
+                   const RunProgress& progress)
 {
-    write_data_line(data_file, index, t, on_flag, state);
+    write_data_line(data_file, index, progress.t, progress.on_flag, progress.state);
     if (output.observer != nullptr) {
-        output.observer(output.observer_context, index, t, on_flag, state);
+        output.observer(output.observer_context, index, progress.t, progress.on_flag,
+                        progress.state);
+    }
+    if (output.care_observer != nullptr && CareSettings.enabled) {
+        output.care_observer(output.observer_context, index, progress.care);
     }
 }
 
@@ -107,8 +112,14 @@ bool start_run(RunProgress& progress)
     ModelRates.progression_rate = 1.0 / s.latent_period;
     ModelRates.recovery_rate = 1.0 / s.infectious_period;
     ModelRates.base_transmission_rate = (s.r0 * ModelRates.recovery_rate) * 1e-5;
+    if (CareSettings.enabled) {
+        start_care_rates();
+    }
     progress.t = 0.0;
     state_to_values(s.initial_state, progress.state);
+    for (double& value : progress.care) {
+        value = 0.0;
+    }
     progress.on_flag = ON_FLAG_NONE;
     progress.at_rest = false;
     progress.rate_at_rest = 0.0;
@@ -134,10 +145,18 @@ void advance_step(RunProgress& progress, bool every_step)
         return;
     }
     double before[MAX_EQUATIONS];
+    double care_before[CARE_STATES];
     std::memcpy(before, progress.state, sizeof before);
-    rk4_step(progress.t, progress.state, s.time_step, s.equation_count, seir_derivatives);
+    std::memcpy(care_before, progress.care, sizeof care_before);
+    if (CareSettings.enabled && s.equation_count == MAX_EQUATIONS) {
+        rk4_step_with_care(progress.t, progress.state, progress.care, s.time_step);
+    } else {
+        rk4_step(progress.t, progress.state, s.time_step, s.equation_count, seir_derivatives);
+    }
+    // With care, the step is at rest only when the care states are too.
     progress.at_rest = !every_step && s.equation_count <= MAX_EQUATIONS &&
-                       std::memcmp(before, progress.state, sizeof before) == 0;
+                       std::memcmp(before, progress.state, sizeof before) == 0 &&
+                       std::memcmp(care_before, progress.care, sizeof care_before) == 0;
     progress.rate_at_rest = ModelRates.transmission_rate;
 }
 
@@ -159,14 +178,14 @@ int run_simulation(InterventionMode mode, const RunOutput& output)
 
     for (int i = 0; i < s.step_count; ++i) {
         decide_step(mode, progress);
-        put_data_line(data_file, output, i, progress.t, progress.on_flag, progress.state);
+        put_data_line(data_file, output, i, progress);
         advance_step(progress, output.every_step);
         if (i + 1 < s.step_count) {
             ResultTable[i + 1] = values_to_state(progress.state);
         }
     }
     const int steps_taken = s.step_count > 0 ? s.step_count : 0;
-    put_data_line(data_file, output, steps_taken, progress.t, progress.on_flag, progress.state);
+    put_data_line(data_file, output, steps_taken, progress);
 
     return close_run_data_file(data_file) ? RUN_OK : RUN_DATA_FILE_FAILED;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/care_model.h"
 #include "engine/simulation_settings.h"
 
 constexpr int RUN_OK = 0;
@@ -18,6 +19,9 @@ constexpr int ON_FLAG_INTERMITTENT = 9;
 // run writes it (or would write it, when there is no file).
 using DataLineObserver = void (*)(void* context, int index, double t, int on_flag,
                                   const double state[MAX_EQUATIONS]);
+// Called with every line's care states (W, H, C, A) after its data line,
+// when the care outputs are asked for.
+using CareLineObserver = void (*)(void* context, int index, const double care[]);
 
 // Where a run puts its lines besides ResultTable. With neither a path nor a
 // stream there is no data file.
@@ -29,6 +33,7 @@ struct RunOutput {
     // Computes every step even where the state is known to stay as it is
     // (for comparing the two, in tests and benchmarks).
     bool every_step = false;
+    CareLineObserver care_observer = nullptr;  // called only with care
 };
 
 // A run in progress, for a caller that advances many runs side by side (one
@@ -37,21 +42,23 @@ struct RunOutput {
 struct RunProgress {
     double t;
     double state[MAX_EQUATIONS];
+    double care[CARE_STATES];  // W, H, C, A when CareSettings.enabled
     int on_flag;          // of the latest decided step
     bool at_rest;         // the latest step left the state as it was
     double rate_at_rest;  // the transmission rate of that step
 };
 
-// Sets ModelRates from SimulationSettings and the state to the initial
-// one; false (nothing done) when the settings cannot be run.
+// Sets ModelRates from SimulationSettings (and CareRates from CareSettings
+// when care is asked for) and the state to the initial one, the care states
+// empty; false (nothing done) when the settings cannot be run.
 bool start_run(RunProgress& progress);
 
 // Decides the reduction in force for the next step (progress.on_flag, the
 // flag of the data line at progress.t) and sets the transmission rate.
 void decide_step(InterventionMode mode, RunProgress& progress);
 
-// Advances the state by one step under the decided rate. every_step as in
-// RunOutput.
+// Advances the state (and the care states, with care) by one step under the
+// decided rate. every_step as in RunOutput.
 void advance_step(RunProgress& progress, bool every_step);
 
 // mode is MODE_NONE, MODE_ONE_TIME or MODE_INTERMITTENT. Writes

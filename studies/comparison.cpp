@@ -19,6 +19,12 @@ void keep_run_line(void* context, int index, double t, int on_flag,
     run->flags.push_back(static_cast<signed char>(on_flag));
 }
 
+void keep_care_line(void* context, int /*index*/, const double care[])
+{
+    auto* run = static_cast<ComparedRun*>(context);
+    run->care_lines.push_back(CareLine{care[0], care[1], care[2], care[3]});
+}
+
 namespace {
 
 std::string csv_text(const std::string& text)
@@ -138,7 +144,9 @@ ComparedRun run_scenario(const NamedScenario& named)
     run.summary = start_run_summary(SimulationSettings.time_step);
     run.lines.reserve(static_cast<std::size_t>(std::max(SimulationSettings.step_count, 0)) + 1);
     run.flags.reserve(run.lines.capacity());
-    run_simulation(run.mode, RunOutput{nullptr, nullptr, keep_run_line, &run});
+    RunOutput output{nullptr, nullptr, keep_run_line, &run};
+    output.care_observer = keep_care_line;
+    run_simulation(run.mode, output);
     return run;
 }
 

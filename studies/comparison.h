@@ -36,6 +36,7 @@ struct ComparedRun {
     RunSummary summary;
     std::vector<SeirState> lines;     // every data line's state, the final one included
     std::vector<signed char> flags;   // every data line's on_flag
+    std::vector<CareLine> care_lines; // every line's care states, with care
     bool axis_set;                    // the scenario gave the chart's axes
     // The population or the start date was given: the figures are wanted in
     // the planner's units.
@@ -51,9 +52,11 @@ struct Comparison {
 };
 
 // The observer that gathers a run's summary and every line (its state and
-// on_flag) into the ComparedRun given as context (its summary started).
+// on_flag) into the ComparedRun given as context (its summary started), and
+// the one of its care states.
 void keep_run_line(void* context, int index, double t, int on_flag,
                    const double state[MAX_EQUATIONS]);
+void keep_care_line(void* context, int index, const double care[]);
 
 // One scenario as `run` runs it: typed into the dialogs, then calculated,
 // every line kept. Throws ScenarioError (with the name) when it is refused.

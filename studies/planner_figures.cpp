@@ -7,6 +7,7 @@
 #include "engine/number_text.h"
 #include "engine/reproduction.h"
 #include "engine/run_summary_text.h"
+#include "studies/care_figures.h"
 
 namespace {
 
@@ -24,6 +25,24 @@ std::string csv_figure(double value)
 std::string json_text(const std::string& text)
 {
     return text.empty() ? "null" : "\"" + text + "\"";
+}
+
+// A day's care columns: the admissions of the day, the beds occupied and
+// the beds there are, in persons (empty where there is nothing to give).
+std::string care_day_fields(const ComparedRun& run, std::size_t j, std::size_t per_day)
+{
+    const PlannerSettingsRecord& planner = run.planner;
+    const CareLine& care = run.care_lines[j];
+    const double day = static_cast<double>(j / per_day);
+    std::string fields = ",";
+    if (j >= per_day) {
+        fields += csv_figure(in_persons(care[CARE_ADMITTED] - run.care_lines[j - per_day][CARE_ADMITTED], planner));
+    }
+    fields += "," + csv_figure(in_persons(care[CARE_WARD], planner)) + "," +
+              csv_figure(in_persons(care[CARE_ICU], planner)) + "," +
+              csv_figure(beds_on_day(run.care, false, day)) + "," +
+              csv_figure(beds_on_day(run.care, true, day));
+    return fields;
 }
 
 }  // namespace
@@ -63,7 +82,9 @@ std::string day_table_csv(const ComparedRun& run)
 {
     const PlannerSettingsRecord& planner = run.planner;
     std::string csv = planner.dated ? "day,date," : "day,";
-    csv += "S,E,I,R,new_infectious,rt,growth_rate,doubling_days,halving_days\n";
+    csv += "S,E,I,R,new_infectious,rt,growth_rate,doubling_days,halving_days";
+    const bool care = run.care.enabled && run.care_lines.size() == run.lines.size();
+    csv += care ? ",admissions,ward,icu,ward_beds,icu_beds\n" : "\n";
     const std::vector<double> rt = rt_of_lines(run);
     const std::size_t per_day = lines_per_day(run);
     for (std::size_t j = 0; j < run.lines.size(); j += per_day) {
@@ -83,7 +104,11 @@ std::string day_table_csv(const ComparedRun& run)
         const double r = growth_rate(run.settings, rt[j]);
         csv += "," + csv_figure(rt[j]) + "," + csv_figure(r) + "," +
                (r > 0 ? csv_figure(doubling_days(r)) : "") + "," +
-               (r < 0 ? csv_figure(doubling_days(r)) : "") + "\n";
+               (r < 0 ? csv_figure(doubling_days(r)) : "");
+        if (care) {
+            csv += care_day_fields(run, j, per_day);
+        }
+        csv += "\n";
     }
     return csv;
 }
@@ -110,16 +135,21 @@ std::string planner_csv_header()
     return header;
 }
 
+std::string json_fields_as_csv(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::string csv;
+    for (const auto& field : fields) {
+        const std::string& value = field.second;
+        csv += "," + (value == "null" ? std::string()
+                      : value.front() == '"' ? value.substr(1, value.size() - 2)
+                                             : value);
+    }
+    return csv;
+}
+
 std::string planner_csv_fields(const ComparedRun& run)
 {
-    std::string fields;
-    for (const auto& field : planner_json_fields(run)) {
-        const std::string& value = field.second;
-        fields += "," + (value == "null" ? std::string()
-                         : value.front() == '"' ? value.substr(1, value.size() - 2)
-                                                : value);
-    }
-    return fields;
+    return json_fields_as_csv(planner_json_fields(run));
 }
 
 std::string planner_table_lines(const ComparedRun& run)

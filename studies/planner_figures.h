@@ -34,6 +34,9 @@ std::vector<std::pair<std::string, std::string>> planner_json_fields(const Compa
 // The same as CSV: the names after a comma each ("," + name ...), and a
 // run's values (empty where JSON has null).
 std::string planner_csv_header();
+// Fields (name, JSON value) as CSV values, each after a comma: texts
+// without their quotes, null as empty.
+std::string json_fields_as_csv(const std::vector<std::pair<std::string, std::string>>& fields);
 std::string planner_csv_fields(const ComparedRun& run);
 // The same as lines of the summary table.
 std::string planner_table_lines(const ComparedRun& run);
