@@ -155,10 +155,7 @@ CarePicture care_picture(const ComparedRun& run)
         picture.ward_beds.push_back(beds_on_day(run.care, false, std::floor(t)));
         picture.icu_beds.push_back(beds_on_day(run.care, true, std::floor(t)));
     }
-    picture.time_step = run.settings.time_step;
-    picture.x_min = run.settings.x_min;
-    picture.x_max = run.settings.x_max;
-    picture.planner = run.planner;
+    put_on_time_axis(picture, run);
     char text[256];
     std::snprintf(text, sizeof text,
                   "Of the newly infectious %.3g need a bed after %.3g days; %.3g of them in ICU; "

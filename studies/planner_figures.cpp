@@ -181,10 +181,7 @@ RtPicture rt_picture(const ComparedRun& run)
     RtPicture picture;
     picture.values = rt_of_lines(run);
     picture.flags = run.flags;
-    picture.time_step = run.settings.time_step;
-    picture.x_min = run.settings.x_min;
-    picture.x_max = run.settings.x_max;
-    picture.planner = run.planner;
+    put_on_time_axis(picture, run);
     char text[256];
     std::snprintf(text, sizeof text,
                   "R_0 =%6.2f,  Latent period =%6.2f,  Infectious period = %6.2f;  shaded: a "

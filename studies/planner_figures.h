@@ -43,3 +43,14 @@ std::string planner_table_lines(const ComparedRun& run);
 
 // The R(t) chart of the run.
 RtPicture rt_picture(const ComparedRun& run);
+
+// A picture of the run's lines on its time axis: the step, the axis of its
+// settings and the dates of its start date.
+template <typename Picture>
+void put_on_time_axis(Picture& picture, const ComparedRun& run)
+{
+    picture.time_step = run.settings.time_step;
+    picture.x_min = run.settings.x_min;
+    picture.x_max = run.settings.x_max;
+    picture.planner = run.planner;
+}

@@ -112,7 +112,7 @@ TEST_F(PlannerCommand, DateAxesTickByTheSpan)
     for (const char* text : {"R(t)", "R = 1", "reduction in force", "5.0", "0.0"}) {
         EXPECT_NE(std::find(rt.begin(), rt.end(), text), rt.end()) << text;
     }
-    EXPECT_NE(cli("run --view care2 --chart x.svg").err.find("--view care2: expects curves or rt"),
+    EXPECT_NE(cli("run --view care2 --chart x.svg").err.find("--view care2: expects curves, rt or care"),
               std::string::npos);
 }
 
