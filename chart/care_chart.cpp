@@ -95,6 +95,9 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout, const CareP
         draw_legend_swatch(surface, layout, row, FillStyle{WARD_COLOUR, EXCESS_OPACITY},
                            "over capacity");
     }
+    if (!picture.observed.points.empty()) {
+        draw_observed_on_chart(surface, layout, picture.observed, row);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/drawing_surface.h"
+#include "chart/observed_marks.h"
 #include "engine/outcome_settings.h"
 
 struct CarePicture {
@@ -16,6 +17,7 @@ struct CarePicture {
     double x_min = 0.0, x_max = 0.0;
     std::string caption;
     PlannerSettingsRecord planner = DEFAULT_PLANNER_SETTINGS;
+    ObservedMarks observed;  // in persons; none when it has no points
 };
 
 constexpr Colour WARD_COLOUR = make_colour(0x00, 0x72, 0xB2);

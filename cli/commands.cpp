@@ -49,16 +49,6 @@ void check_standard_output()
     }
 }
 
-// The plain chart of the run in ResultTable with the observations over it.
-void write_observed_chart(OutputFile& chart, ChartFormat format, int width, int height,
-                          const ObservedMarks& marks)
-{
-    write_picture_file(chart, format, width, height,
-                       [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
-                           draw_page(nullptr, surface, left, top, right, bottom);
-                           draw_observed_marks(surface, marks);
-                       });
-}
 
 // The views of a run's chart.
 enum class ChartView { curves, rt, care };
@@ -82,12 +72,18 @@ void draw_run_view(DrawingSurface& surface, const ComparedRun& run, ChartView vi
         return;
     }
     if (view == ChartView::care) {
-        draw_care_chart(surface, care_picture(run), left, top, right, bottom);
+        CarePicture picture = care_picture(run);
+        if (observed != nullptr) {
+            picture.observed = observed_marks(*observed, run.lines, run.care_lines, run.settings.time_step,
+                                              in_persons(1.0, run.planner));
+        }
+        draw_care_chart(surface, picture, left, top, right, bottom);
         return;
     }
     draw_page(nullptr, surface, left, top, right, bottom);
     if (observed != nullptr) {
-        draw_observed_marks(surface, observed_marks(*observed, run.lines, run.settings.time_step));
+        draw_observed_marks(surface, observed_marks(*observed, run.lines, run.care_lines,
+                                                    run.settings.time_step, 1.0));
     }
 }
 
@@ -571,11 +567,16 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
                                 : write_scenario(result.run.all_settings(), result.scenario.mode,
                                                  result.scenario.name, result.scenario.description);
     if (chart) {
+        // The fitted run drawn as run draws it, in the view of what was
+        // observed.
         apply_scenario(result.scenario);
         run_simulation(result.scenario.mode, RunOutput{});
-        write_observed_chart(*chart, format, width, height,
-                             observed_marks(request.observed, result.run.lines,
-                                            result.run.settings.time_step));
+        const ChartView view = is_of_care(request.observed.kind) ? ChartView::care : ChartView::curves;
+        write_picture_file(*chart, format, width, height,
+                           [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
+                               draw_run_view(surface, result.run, view, &request.observed, left, top,
+                                             right, bottom);
+                           });
     }
     if (saved) {
         write_text_file(*saved, "scenario file", scenario_text);

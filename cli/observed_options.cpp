@@ -24,9 +24,10 @@ void add_observed_options(CLI::App& command, ObservedFileOptions& options, bool 
     }
     command
         .add_option("--kind", options.kind,
-                    "What the counts are: prevalence (infectious on that day, compared with I) "
-                    "or incidence (newly infectious that day)")
-        ->type_name("prevalence|incidence")
+                    "What the counts are: prevalence (infectious on that day, compared with I), "
+                    "incidence (newly infectious that day), admissions (admitted that day), ward "
+                    "or icu (beds occupied on that day); the last three need care settings")
+        ->type_name("prevalence|incidence|admissions|ward|icu")
         ->capture_default_str();
     command
         .add_option("--day0", options.day0,
@@ -42,7 +43,7 @@ ObservedData load_observed(const CLI::App& command, const ObservedFileOptions& o
     const auto refuse = [](const std::string& message) { throw CliError(EXIT_USAGE, message); };
     ObservedOptions options;
     if (!observed_kind_of(o.kind, options.kind)) {
-        refuse("--kind " + shown_text(o.kind) + ": expects prevalence or incidence");
+        refuse("--kind " + shown_text(o.kind) + ": expects prevalence, incidence, admissions, ward or icu");
     }
     options.population = observed_population(settings.planner);
     options.day0 = o.day0;

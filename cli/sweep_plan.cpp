@@ -16,6 +16,7 @@
 #include "engine/run_summary.h"
 #include "engine/run_summary_text.h"
 #include "scenario/scenario_file.h"
+#include "studies/care_figures.h"
 #include "studies/planner_figures.h"
 #include "scenario/settings_table.h"
 
@@ -210,15 +211,16 @@ std::string sweep_header(const SweepRequest& request)
     }
     header += "finite";
     // With a population or a start date, the figures in the planner's units.
-    return header + (planner_given(request.base) ? planner_csv_header() : "");
+    return header + (planner_given(request.base) ? planner_csv_header() : "") +
+           (request.base.care ? care_csv_header() : "");
 }
 
 std::string sweep_row(const SweepRequest& request, unsigned long long combination)
 {
     const Scenario scenario = combination_scenario(request, combination);
-    const bool planner = planner_given(request.base);
+    const bool planner = planner_given(request.base), care = request.base.care;
     ComparedRun run{};
-    if (planner) {
+    if (planner || care) {
         run = run_scenario(NamedScenario{"", scenario});
         apply_scenario(scenario);
     } else {
@@ -239,7 +241,7 @@ std::string sweep_row(const SweepRequest& request, unsigned long long combinatio
         row += figure_text(figure.second, false) + ",";
     }
     row += summary.finite ? "true" : "false";
-    return row + (planner ? planner_csv_fields(run) : "");
+    return row + (planner ? planner_csv_fields(run) : "") + (care ? care_csv_fields(run) : "");
 }
 
 int default_thread_count()

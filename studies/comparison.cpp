@@ -8,6 +8,7 @@
 #include "engine/number_text.h"
 #include "engine/run_summary_text.h"
 #include "engine/simulation_run.h"
+#include "studies/care_figures.h"
 #include "studies/planner_figures.h"
 
 void keep_run_line(void* context, int index, double t, int on_flag,
@@ -121,6 +122,42 @@ bool planner_wanted(const Comparison& comparison)
     return false;
 }
 
+bool care_wanted(const Comparison& comparison)
+{
+    for (const ComparedRun* run : all_runs(comparison)) {
+        if (run->care.enabled) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run's care figures, and with a baseline the days over capacity and the
+// excess bed-days it averts (the baseline's less its own, per capacity).
+std::vector<std::pair<std::string, std::string>> compared_care_fields(const Comparison& comparison,
+                                                                      const ComparedRun& run)
+{
+    std::vector<std::pair<std::string, std::string>> fields = care_json_fields(run);
+    for (const bool icu : {false, true}) {
+        const std::string kind = icu ? "icu" : "ward";
+        double days = NAN, bed_days = NAN;
+        if (comparison.has_baseline && run.care.enabled && comparison.baseline.care.enabled) {
+            const CapacityFigures mine = capacity_figures(run, icu);
+            const CapacityFigures base = capacity_figures(comparison.baseline, icu);
+            days = base.days_over - mine.days_over;
+            bed_days = base.excess_bed_days - mine.excess_bed_days;
+        }
+        fields.emplace_back(kind + "_days_over_averted", figure_text(days, true));
+        fields.emplace_back(kind + "_excess_bed_days_averted", figure_text(bed_days, true));
+    }
+    if (!run.care.enabled) {
+        for (auto& field : fields) {
+            field.second = "null";  // a run without care has none of them
+        }
+    }
+    return fields;
+}
+
 }  // namespace
 
 ComparedRun run_scenario(const NamedScenario& named)
@@ -218,8 +255,14 @@ std::string comparison_csv(const Comparison& comparison)
     for (const char* name : DIFFERENCE_NAMES) {
         csv += std::string(",") + name;
     }
-    const bool planner = planner_wanted(comparison);
-    csv += ",finite" + (planner ? planner_csv_header() : "") + "\n";
+    const bool planner = planner_wanted(comparison), care = care_wanted(comparison);
+    csv += ",finite" + (planner ? planner_csv_header() : "");
+    if (care) {
+        for (const auto& field : compared_care_fields(comparison, comparison.runs.front())) {
+            csv += "," + field.first;
+        }
+    }
+    csv += "\n";
     for (const ComparedRun* run : all_runs(comparison)) {
         csv += csv_text(run->name) + (run == &comparison.baseline ? ",true" : ",false");
         for (const double value : figures_of(*run)) {
@@ -229,7 +272,8 @@ std::string comparison_csv(const Comparison& comparison)
             csv += "," + figure_text(value, false);
         }
         csv += run->summary.finite ? ",true" : ",false";
-        csv += (planner ? planner_csv_fields(*run) : "") + "\n";
+        csv += (planner ? planner_csv_fields(*run) : "") +
+               (care ? json_fields_as_csv(compared_care_fields(comparison, *run)) : "") + "\n";
     }
     return csv;
 }
@@ -253,6 +297,11 @@ std::string comparison_json(const Comparison& comparison, int compartment)
         }
         if (planner_wanted(comparison)) {
             for (const auto& [name, value] : planner_json_fields(*run)) {
+                json += ", \"" + name + "\": " + value;
+            }
+        }
+        if (care_wanted(comparison)) {
+            for (const auto& [name, value] : compared_care_fields(comparison, *run)) {
                 json += ", \"" + name + "\": " + value;
             }
         }
@@ -313,6 +362,50 @@ std::string comparison_table(const Comparison& comparison)
                      "  " + (date.empty() ? table_number(below, 8, 0) : date);
         }
         table += run->summary.finite ? "\n" : "  (not finite)\n";
+    }
+    if (care_wanted(comparison)) {
+        std::snprintf(line, sizeof line, "\n%-*s %10s %10s %9s %11s %10s %9s %11s\n", width, "care",
+                      "admitted", "ward peak", "days over", "bed-days", "ICU peak", "days over",
+                      "bed-days");
+        table += line;
+        for (const ComparedRun* run : all_runs(comparison)) {
+            const std::string name = static_cast<int>(run->name.size()) > width
+                                         ? run->name.substr(0, static_cast<std::size_t>(width) - 1) + "~"
+                                         : run->name;
+            std::snprintf(line, sizeof line, "%-*s", width, name.c_str());
+            table += line;
+            if (!run->care.enabled) {
+                table += "  (no care settings)\n";
+                continue;
+            }
+            table += " " + table_number(total_admissions(*run), 10, 1);
+            for (const bool icu : {false, true}) {
+                const CapacityFigures f = capacity_figures(*run, icu);
+                table += " " + table_number(f.peak, 10, 1) + " " + table_number(f.days_over, 9, 0) + " " +
+                         table_number(f.excess_bed_days, 11, 1);
+            }
+            table += "\n";
+        }
+        if (comparison.has_baseline && comparison.baseline.care.enabled) {
+            std::snprintf(line, sizeof line, "\n%-*s %10s %9s %11s %10s %9s %11s\n", width, "averted",
+                          "", "ward days", "bed-days", "", "ICU days", "bed-days");
+            table += line;
+            for (const ComparedRun& run : comparison.runs) {
+                if (!run.care.enabled) {
+                    continue;
+                }
+                std::snprintf(line, sizeof line, "%-*.*s %10s", width, width, run.name.c_str(), "");
+                table += line;
+                for (const bool icu : {false, true}) {
+                    const CapacityFigures mine = capacity_figures(run, icu);
+                    const CapacityFigures base = capacity_figures(comparison.baseline, icu);
+                    table += " " + table_number(base.days_over - mine.days_over, 9, 0) + " " +
+                             table_number(base.excess_bed_days - mine.excess_bed_days, 11, 1) +
+                             (icu ? "" : std::string(11, ' '));
+                }
+                table += "\n";
+            }
+        }
     }
     return table;
 }

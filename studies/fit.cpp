@@ -99,6 +99,11 @@ void add_fit_parameters(FitRequest& request, const std::string& text, const std:
                                 "and fit the other settings, or compare a few of its values "
                                 "with sweep or compare");
         }
+        if (row->care && row->optional) {
+            throw ScenarioError(origin + ": \"" + parameter.key +
+                                "\" cannot be fitted: beds change the figures over capacity, "
+                                "not the run that the observations are compared with");
+        }
         default_bounds(*row, parameter.low, parameter.high);
         if (equals != std::string::npos) {
             const std::string bounds = item.substr(equals + 1);
@@ -628,8 +633,7 @@ std::string fit_json(const FitRequest& request, const FitResult& result)
 {
     std::string json = "{\n  \"observations\": " + std::to_string(request.observed.rows.size()) +
                        ",\n  \"kind\": \"" +
-                       (request.observed.kind == ObservedKind::prevalence ? "prevalence"
-                                                                           : "incidence") +
+                       observed_kind_name(request.observed.kind) +
                        "\",\n  \"sse\": " + figure_text(result.sse, true) +
                        ",\n  \"rmse\": " + figure_text(result.rmse, true) +
                        ",\n  \"runs\": " + std::to_string(result.runs) +
@@ -654,7 +658,7 @@ std::string fit_table(const FitRequest& request, const FitResult& result)
     std::snprintf(line, sizeof line,
                   "Fit to %zu observations (%s): RMSE of log(1 + x) %.6g, %ld model runs\n",
                   request.observed.rows.size(),
-                  request.observed.kind == ObservedKind::prevalence ? "prevalence" : "incidence",
+                  observed_kind_name(request.observed.kind),
                   result.rmse, result.runs);
     std::string table = line;
     std::snprintf(line, sizeof line, "%-24s %12s %12s %12s\n", "setting", "fitted", "95% low",

@@ -17,7 +17,13 @@ FitObjective::FitObjective(const FitRequest& request) : request_(request)
         throw;
     }
     last_line_ = static_cast<int>(request.observed.rows.back().day / SimulationSettings.time_step);
+    const bool care = CareSettings.enabled;
     restore_settings(saved);
+    if (is_of_care(request.observed.kind) && !care) {
+        throw ScenarioError(std::string("observations of ") + observed_kind_name(request.observed.kind) +
+                            " are compared with the care outputs: give the scenario its care "
+                            "settings (--care or a [care] table)");
+    }
 }
 
 double FitObjective::value_of(std::size_t j, double u) const
@@ -50,17 +56,27 @@ double FitObjective::sse(const std::vector<double>& u)
     }
     const int mode = request_.base.mode;
     const int steps = std::min(last_line_, std::max(SimulationSettings.step_count, 0));
+    const bool care = CareSettings.enabled;
     lines_.resize(static_cast<std::size_t>(steps) + 1);
+    care_lines_.resize(care ? lines_.size() : 0);
     for (int i = 0; i < steps; ++i) {
         decide_step(mode, progress);
         lines_[static_cast<std::size_t>(i)] = values_to_state(progress.state);
+        if (care) {
+            care_lines_[static_cast<std::size_t>(i)] = CareLine{progress.care[0], progress.care[1],
+                                                                progress.care[2], progress.care[3]};
+        }
         advance_step(progress, false);
     }
     lines_[static_cast<std::size_t>(steps)] = values_to_state(progress.state);
+    if (care) {
+        care_lines_[static_cast<std::size_t>(steps)] =
+            CareLine{progress.care[0], progress.care[1], progress.care[2], progress.care[3]};
+    }
     const double h = SimulationSettings.time_step;
     double sum = 0.0;
     for (const Observation& o : request_.observed.rows) {
-        const double model = model_value(lines_, h, request_.observed.kind, o.day);
+        const double model = model_value(lines_, care_lines_, h, request_.observed.kind, o.day);
         const double d = portable_log1p(o.value) - portable_log1p(std::max(model, 0.0));
         sum += d * d;
     }

@@ -37,4 +37,5 @@ private:
     int last_line_ = 0;
     long runs_ = 0;
     std::vector<SeirState> lines_;
+    std::vector<CareLine> care_lines_;
 };

@@ -42,15 +42,34 @@ double observed_population(const PlannerSettingsRecord& planner)
     return planner.population == DEFAULT_POPULATION ? 0.0 : planner.population;
 }
 
+namespace {
+
+const char* const KIND_NAMES[] = {"prevalence", "incidence", "admissions", "ward", "icu"};
+
+}  // namespace
+
+const char* observed_kind_name(ObservedKind kind)
+{
+    return KIND_NAMES[static_cast<int>(kind)];
+}
+
+bool is_daily_flow(ObservedKind kind)
+{
+    return kind == ObservedKind::incidence || kind == ObservedKind::admissions;
+}
+
+bool is_of_care(ObservedKind kind)
+{
+    return kind == ObservedKind::admissions || kind == ObservedKind::ward || kind == ObservedKind::icu;
+}
+
 bool observed_kind_of(const std::string& text, ObservedKind& kind)
 {
-    if (text == "prevalence") {
-        kind = ObservedKind::prevalence;
-        return true;
-    }
-    if (text == "incidence") {
-        kind = ObservedKind::incidence;
-        return true;
+    for (int k = 0; k < 5; ++k) {
+        if (text == KIND_NAMES[k]) {
+            kind = static_cast<ObservedKind>(k);
+            return true;
+        }
     }
     return false;
 }
@@ -120,9 +139,9 @@ ObservedData read_observed(const std::string& text, const std::string& source,
             }
             if (first_date && !day0_given) {
                 day0 = days;
-                if (options.kind == ObservedKind::incidence) {
-                    refuse(line, "the first date is day 0 when no day 0 is given, and the new "
-                                 "cases of day 0 cannot be compared (they need the day before): "
+                if (is_daily_flow(options.kind)) {
+                    refuse(line, "the first date is day 0 when no day 0 is given, and the count "
+                                 "of day 0 cannot be compared (it needs the day before): "
                                  "give the day before it as day 0 (--day0 " +
                                      iso_date(days - 1) + ")");
                 }
@@ -159,8 +178,10 @@ ObservedData read_observed(const std::string& text, const std::string& source,
             refuse(line, "day " + shortest_text(day) + " is beyond the run's span of " +
                              shortest_text(t_max) + " days");
         }
-        if (options.kind == ObservedKind::incidence && (day < 1 || day != std::floor(day))) {
-            refuse(line, "an incidence is of a whole day from day 1 on, not day " + shortest_text(day));
+        if (is_daily_flow(options.kind) && (day < 1 || day != std::floor(day))) {
+            refuse(line, std::string("a count of ") +
+                             (options.kind == ObservedKind::incidence ? "incidence" : "admissions") +
+                             " is of a whole day from day 1 on, not day " + shortest_text(day));
         }
         const double steps = day / time_step;
         if (steps != std::floor(steps)) {
@@ -178,6 +199,12 @@ ObservedData read_observed(const std::string& text, const std::string& source,
 double model_value(const std::vector<SeirState>& lines, double time_step, ObservedKind kind,
                    double day)
 {
+    return model_value(lines, {}, time_step, kind, day);
+}
+
+double model_value(const std::vector<SeirState>& lines, const std::vector<CareLine>& care,
+                   double time_step, ObservedKind kind, double day)
+{
     const auto line_of = [&](double d) -> long long {
         const double k = d / time_step;
         return k >= 0 && k == std::floor(k) && k < static_cast<double>(lines.size())
@@ -185,40 +212,53 @@ double model_value(const std::vector<SeirState>& lines, double time_step, Observ
                    : -1;
     };
     const long long k = line_of(day);
-    if (k < 0) {
+    if (k < 0 || (is_of_care(kind) && static_cast<std::size_t>(k) >= care.size())) {
         return NAN;
     }
-    const SeirState& now = lines[static_cast<std::size_t>(k)];
-    if (kind == ObservedKind::prevalence) {
-        return now.I;
+    const std::size_t now = static_cast<std::size_t>(k);
+    switch (kind) {
+    case ObservedKind::prevalence: return lines[now].I;
+    case ObservedKind::ward: return care[now][CARE_WARD];
+    case ObservedKind::icu: return care[now][CARE_ICU];
+    default: break;
     }
     const long long before = line_of(day - 1);
     if (before < 0) {
         return NAN;
     }
-    const SeirState& then = lines[static_cast<std::size_t>(before)];
-    return (now.I + now.R) - (then.I + then.R);
+    const std::size_t then = static_cast<std::size_t>(before);
+    if (kind == ObservedKind::admissions) {
+        return care[now][CARE_ADMITTED] - care[then][CARE_ADMITTED];
+    }
+    return (lines[now].I + lines[now].R) - (lines[then].I + lines[then].R);
 }
 
 ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
                              double time_step)
 {
+    return observed_marks(data, lines, {}, time_step, 1.0);
+}
+
+ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
+                             const std::vector<CareLine>& care, double time_step, double scale)
+{
+    static const char* const LABELS[] = {"observed I", "observed new I/day", "observed admissions/day",
+                                         "observed ward beds", "observed ICU beds"};
     ObservedMarks marks;
     for (const Observation& o : data.rows) {
-        marks.points.push_back(ObservedPoint{o.day, o.value});
+        marks.points.push_back(ObservedPoint{o.day, o.value * scale});
     }
-    if (data.kind == ObservedKind::prevalence) {
-        marks.label = "observed I";
+    marks.label = LABELS[static_cast<int>(data.kind)];
+    if (!is_daily_flow(data.kind)) {
         return marks;
     }
-    marks.label = "observed new I/day";
-    marks.model_label = "model new I/day";
+    marks.model_label = data.kind == ObservedKind::incidence ? "model new I/day" : "model admissions/day";
     for (int day = 1;; ++day) {
-        const double value = model_value(lines, time_step, ObservedKind::incidence, day);
+        const double value = model_value(lines, care, time_step, data.kind, day);
         if (std::isnan(value)) {
             break;
         }
-        marks.model.push_back(ObservedPoint{static_cast<double>(day), value});
+        marks.model.push_back(ObservedPoint{static_cast<double>(day), value * scale});
     }
     return marks;
 }

@@ -10,12 +10,24 @@
 #include <vector>
 
 #include "chart/observed_marks.h"
+#include "engine/care_model.h"
 #include "engine/outcome_settings.h"
 
 // The largest observed-data file read.
 constexpr std::size_t MAX_OBSERVED_BYTES = 1 << 20;
 
-enum class ObservedKind { prevalence, incidence };
+// What the counts are: infectious on the day (compared with I), newly
+// infectious that day, admissions that day, ward or ICU beds occupied on
+// the day (the last three need the scenario's care settings).
+enum class ObservedKind { prevalence, incidence, admissions, ward, icu };
+
+// The kind's name as --kind takes it.
+const char* observed_kind_name(ObservedKind kind);
+// A count of a whole day's flow (incidence, admissions): of whole days from
+// day 1, the growth of a cumulative state over the day.
+bool is_daily_flow(ObservedKind kind);
+// A count the care states give (admissions, ward, icu).
+bool is_of_care(ObservedKind kind);
 
 struct ObservedOptions {
     ObservedKind kind = ObservedKind::prevalence;
@@ -42,7 +54,8 @@ struct ObservedData {
     std::string source;
 };
 
-// "prevalence" or "incidence"; false for anything else.
+// "prevalence", "incidence", "admissions", "ward" or "icu"; false for
+// anything else.
 bool observed_kind_of(const std::string& text, ObservedKind& kind);
 
 // Reads the file's text. t_max is the run's span: a day beyond it has no
@@ -60,8 +73,17 @@ ObservedData read_observed(const std::string& text, const std::string& source,
 // line.
 double model_value(const std::vector<SeirState>& lines, double time_step, ObservedKind kind,
                    double day);
+// With the care states of every line too (the care kinds need them; NaN
+// without).
+double model_value(const std::vector<SeirState>& lines, const std::vector<CareLine>& care,
+                   double time_step, ObservedKind kind, double day);
 
 // The observations as markers over a chart of the run with these lines, with
 // the model's incidence at whole days when they are of incidence.
 ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
                              double time_step);
+// With the care states of every line, for the care kinds; scale turns the
+// values per 100K into the chart's (persons of the population for the care
+// chart).
+ObservedMarks observed_marks(const ObservedData& data, const std::vector<SeirState>& lines,
+                             const std::vector<CareLine>& care, double time_step, double scale);

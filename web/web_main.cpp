@@ -581,7 +581,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_fit_keys()
 {
     text_result = "[";
     for (const SettingRow& row : setting_rows()) {
-        if (varied_key_refusal(row.key).empty() && row.acts_in_steps == nullptr) {
+        if (varied_key_refusal(row.key).empty() && row.acts_in_steps == nullptr &&
+            !(row.care && row.optional)) {
             text_result += (text_result.size() > 1 ? "," : "") + json_text(row.key);
         }
     }

@@ -102,7 +102,7 @@ TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
         {"--observed late.csv --fit r0", "late.csv:3: day 300 is beyond the run's span of 200 days"},
         {"--observed missing.csv --fit r0", "--observed missing.csv: cannot be read"},
         {"--observed . --fit r0", "is a folder"},
-        {"--observed cases.csv --fit r0 --kind weekly", "--kind weekly: expects prevalence or incidence"},
+        {"--observed cases.csv --fit r0 --kind weekly", "--kind weekly: expects prevalence, incidence, admissions, ward or icu"},
         {"--observed cases.csv --fit r0 --population 0", "--population \"0\": the population must be a whole number"},
         {"--observed cases.csv --fit r0 --population inf", "--population \"inf\": an entry must begin"},
         {"--observed cases.csv --fit axis.x_max", "only changes the chart"},

@@ -303,7 +303,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"day,count\n1,100001\n", ObservedKind::prevalence, 0, "above the population (100000 per 100K)"},
         {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be"},
         {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date"},
-        {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: an incidence is of a whole day"},
+        {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day"},
         {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
         {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
         {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date"},
@@ -311,8 +311,8 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         // Without day 0 the first date is day 0, whose new cases have no
         // day before: the message says which day 0 to give.
         {"date,count\n2024-03-01,5\n2024-03-02,6\n", ObservedKind::incidence, 0,
-         "cases.csv:2: the first date is day 0 when no day 0 is given, and the new cases of day 0 "
-         "cannot be compared (they need the day before): give the day before it as day 0 (--day0 2024-02-29)"},
+         "cases.csv:2: the first date is day 0 when no day 0 is given, and the count of day 0 "
+         "cannot be compared (it needs the day before): give the day before it as day 0 (--day0 2024-02-29)"},
         {"day,count\n1,5\n", ObservedKind::prevalence, -1, "cases.csv:1: day 0 (--day0) is for rows of dates"},
     };
     for (const auto& c : cases) {
