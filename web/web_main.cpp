@@ -22,6 +22,7 @@
 #include "studies/band.h"
 #include "studies/comparison.h"
 #include "studies/fit.h"
+#include "studies/care_figures.h"
 #include "studies/planner_figures.h"
 #include "chart/planner_axes.h"
 #include "chart/rt_chart.h"
@@ -38,8 +39,9 @@ const DialogLogic* const DIALOGS[] = {&main_parameters_dialog, &one_time_dialog,
 constexpr int DIALOG_COUNT = sizeof DIALOGS / sizeof DIALOGS[0];
 
 // The views of the page's chart.
-constexpr int VIEW_CURVES = 0;
 constexpr int VIEW_RT = 1;
+constexpr int VIEW_CARE = 2;
+constexpr int CARE_DIALOG = 5;
 
 // The last calculation's summary and every line (for the observations'
 // markers).
@@ -74,7 +76,8 @@ std::string fit_error;
 void update_marks()
 {
     if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {
-        marks = observed_marks(observed, last_run.lines, SimulationSettings.time_step);
+        marks = observed_marks(observed, last_run.lines, last_run.care_lines,
+                               SimulationSettings.time_step, 1.0);
     }
 }
 
@@ -128,6 +131,7 @@ EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
     SimulationSettings.intervention_mode = mode;
     last_run.lines.clear();
     last_run.flags.clear();
+    last_run.care_lines.clear();
     last_run.mode = mode;
     last_run.settings = SimulationSettings;
     last_run.planner = PlannerSettings;
@@ -137,7 +141,9 @@ EMSCRIPTEN_KEEPALIVE int web_calculate(int mode)
     // defaults.
     last_run.planner_given = planner_units();
     last_run.summary = start_run_summary(SimulationSettings.time_step);
-    const int result = run_simulation(mode, RunOutput{nullptr, nullptr, keep_run_line, &last_run});
+    RunOutput output{nullptr, nullptr, keep_run_line, &last_run};
+    output.care_observer = keep_care_line;
+    const int result = run_simulation(mode, output);
     update_marks();
     return result;
 }
@@ -156,9 +162,15 @@ EMSCRIPTEN_KEEPALIVE int web_write_data_file()
 
 EMSCRIPTEN_KEEPALIVE const char* web_summary_json()
 {
-    const std::vector<std::pair<std::string, std::string>> none;
-    text_result = summary_json(last_run.summary, SimulationSettings.intervention_mode,
-                               last_run.planner_given ? planner_json_fields(last_run) : none);
+    std::vector<std::pair<std::string, std::string>> more;
+    if (last_run.planner_given) {
+        more = planner_json_fields(last_run);
+    }
+    if (last_run.care.enabled) {
+        const auto care = care_json_fields(last_run);
+        more.insert(more.end(), care.begin(), care.end());
+    }
+    text_result = summary_json(last_run.summary, SimulationSettings.intervention_mode, more);
     return text_result.c_str();
 }
 
@@ -211,7 +223,23 @@ EMSCRIPTEN_KEEPALIVE int web_accept(int dialog)
         return 0;
     }
     last_verdict = enter_in_dialog(*logic, entries);
+    // OK on the care dialog asks for the care outputs.
+    if (last_verdict.accepted && dialog == CARE_DIALOG) {
+        CareSettings.enabled = true;
+    }
     return last_verdict.accepted ? 1 : 0;
+}
+
+// The care dialog's "No care outputs": the run without them, as a scenario
+// without a [care] table.
+EMSCRIPTEN_KEEPALIVE void web_care_off()
+{
+    CareSettings = DEFAULT_CARE_SETTINGS;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_care_on()
+{
+    return CareSettings.enabled ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int web_refused_control()
@@ -490,7 +518,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_observed_open(const char* text, const char*
 {
     try {
         ObservedOptions options;
-        options.kind = kind == 1 ? ObservedKind::incidence : ObservedKind::prevalence;
+        options.kind = kind >= 0 && kind <= 4 ? static_cast<ObservedKind>(kind) : ObservedKind::prevalence;
         options.population = observed_population(PlannerSettings);
         options.day0 = day0;
         if (options.day0.empty() && PlannerSettings.dated) {
@@ -623,6 +651,16 @@ EMSCRIPTEN_KEEPALIVE void web_draw(int width, int height, int default_font, doub
         picture.x_min = SimulationSettings.x_min;
         picture.x_max = SimulationSettings.x_max;
         draw_rt_chart(surface, picture, 0, 0, width, height);
+    } else if (view == VIEW_CARE && SimulationSettings.intervention_mode >= MODE_NONE &&
+               last_run.care.enabled) {
+        CarePicture picture = care_picture(last_run);
+        picture.x_min = SimulationSettings.x_min;
+        picture.x_max = SimulationSettings.x_max;
+        if (observed_open) {
+            picture.observed = observed_marks(observed, last_run.lines, last_run.care_lines,
+                                              last_run.settings.time_step, in_persons(1.0, last_run.planner));
+        }
+        draw_care_chart(surface, picture, 0, 0, width, height);
     } else {
         draw_page(nullptr, surface, 0, 0, width, height);
         if (observed_open && SimulationSettings.intervention_mode >= MODE_NONE) {

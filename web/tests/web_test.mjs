@@ -487,6 +487,72 @@ function firstDifference(a, b) {
   await page.context().close();
 }
 
+// --- hospital care: the page's care outputs are valdoric-cli's ---
+{
+  const page = await openPage({ viewport: { width: 1300, height: 800 } });
+  let before = await painted(page);
+  await page.evaluate(() => Valdoric.command("planner"));
+  await page.waitForSelector("#dialog-4[open]");
+  await page.fill('#dialog-4 [data-id="241"]', "250000");
+  await page.press('#dialog-4 [data-id="241"]', "Enter");
+  await waitPainted(page, before);
+  before = await painted(page);
+  await page.evaluate(() => Valdoric.command("care"));
+  await page.waitForSelector("#dialog-5[open]");
+  await page.fill('#dialog-5 [data-id="256"]', "120");
+  await page.fill('#dialog-5 [data-id="257"]', "12");
+  await page.fill('#dialog-5 [data-id="260"]', "90");
+  await page.fill('#dialog-5 [data-id="261"]', "180");
+  await page.press('#dialog-5 [data-id="261"]', "Enter");
+  await waitPainted(page, before);
+  const args = ["--population", "250000", "--beds", "120,12", "--capacity", "90,180,"];
+  const webTable = (await downloadByMenu(page, "#download-days")).text;
+  const cliTable = execFileSync(cli, ["run", ...args, "--table", "-"], { encoding: "utf8" });
+  check(webTable === cliTable && webTable.split("\n")[0].endsWith(",admissions,ward,icu,ward_beds,icu_beds"),
+        "the page's day table with care is valdoric-cli's, byte for byte",
+        webTable === cliTable ? "" : firstDifference(webTable, cliTable));
+  const summary = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#figures td")]
+    .map((cell) => [cell.dataset.key, cell.textContent])));
+  const cliSummary = JSON.parse(execFileSync(cli, ["run", ...args, "--json"], { encoding: "utf8" }));
+  check(summary.ward_days_over === cliSummary.ward_days_over.toFixed(0) &&
+        summary.icu_excess_bed_days === cliSummary.icu_excess_bed_days.toFixed(0) &&
+        summary.admissions === cliSummary.admissions.toFixed(0),
+        "the summary gives the care figures valdoric-cli gives", JSON.stringify(summary));
+  const saved = await downloadByMenu(page, "[data-command=save_scenario]");
+  check(saved.text.includes("\n[care]\n") && saved.text.includes("hospital_beds = 120\n") &&
+        saved.text.includes("\n[[care.capacity]]\nfrom = 90\nhospital_beds = 180\n"),
+        "Save scenario holds the care table", saved.text);
+  const shared = await openCopiedLink(page);
+  check((await downloadByMenu(shared, "#download-days")).text === cliTable, "a link carries the care settings");
+  await shared.context().close();
+  before = await painted(page);
+  await page.evaluate(() => Valdoric.command("view_care"));
+  await waitPainted(page, before);
+  check((await page.getAttribute("#chart", "aria-label")).startsWith("Chart of the ward and ICU beds"),
+        "View → Care draws the beds occupied against the beds there are");
+  await page.screenshot({ path: join(outFolder, "web-care.png") });
+  // Kept and compared, the care figures come in the comparison's table.
+  await page.evaluate(() => { Valdoric.command("keep"); Valdoric.command("compare_view"); });
+  await page.waitForFunction(() => Valdoric.comparisonJson() !== "");
+  check(await page.evaluate(() => !document.querySelector("#comparison-table .care-column").hidden &&
+                                  document.querySelectorAll("#comparison-table tbody tr")[0].children.length === 11),
+        "the comparison panel shows the care figures");
+  await page.evaluate(() => Valdoric.command("compare_view"));
+  await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+  check(result.violations.length === 0, "axe-core: no violation with the care view",
+        result.violations.map((v) => `${v.id} (${v.impact})`).join("; "));
+  // No care outputs: the day table is the one without care again.
+  before = await painted(page);
+  await page.evaluate(() => Valdoric.command("care"));
+  await page.waitForSelector("#dialog-5[open]");
+  await page.click("#dialog-5 .no-care");
+  await waitPainted(page, before);
+  check(!(await downloadByMenu(page, "#download-days")).text.split("\n")[0].includes("ward"),
+        "No care outputs leaves the run without them");
+  await page.context().close();
+}
+
 // --- observed cases and the fit: the page's fit is valdoric-cli fit's ---
 {
   const casesPath = resolve(dirname(new URL(import.meta.url).pathname), "../../docs/examples/cases.csv");
@@ -649,7 +715,8 @@ for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]
   if (width < 700) check(layout.summaryBelow, `${name}: the summary is below the chart`);
   await page.screenshot({ path: join(outFolder, `web-${name}-${width}x${height}.png`), fullPage: true });
 
-  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4]]) {
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4],
+                                   ["care", 5]]) {
     await page.evaluate((c) => Valdoric.command(c), command);
     const dialog = `#dialog-${number}`;
     await page.waitForSelector(`${dialog}[open]`);
@@ -686,7 +753,8 @@ for (const [width, height, name] of [[390, 844, "phone"], [768, 1024, "tablet"]]
   const label = await page.getAttribute("#chart", "aria-label");
   check(/no intervention, R_0 2\.50: peak I 11966\.45 per 100K on day 99\.75/.test(label),
         "the chart's text alternative says the mode, R_0 and the peak", label);
-  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4]]) {
+  for (const [command, number] of [["main", 0], ["one_time", 1], ["intermittent", 2], ["scale", 3], ["planner", 4],
+                                   ["care", 5]]) {
     await page.focus("#menu-list .menu-title");
     await page.evaluate((c) => Valdoric.command(c), command);
     await page.waitForSelector(`#dialog-${number}[open]`);

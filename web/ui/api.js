@@ -16,6 +16,8 @@ export function bindApi(Module) {
     addEntry: f("web_add_entry", null, ["number", "string"]),
     accept: f("web_accept", "number", ["number"]),
     refusedControl: f("web_refused_control", "number", []),
+    careOff: f("web_care_off", null, []),
+    careOn: f("web_care_on", "number", []),
     refusalRule: f("web_refusal_rule", "string", []),
     draw: f("web_draw", null, ["number", "number", "number", "number", "number"]),
     settingsTable: f("web_settings_table", "string", []),

@@ -1,7 +1,7 @@
 // The window program's menu and keys on the page, and the page's own
 // commands: one table of commands, the menus and the accelerators.
 import { api } from "./api.js";
-import { state, byId, MAIN, ONE_TIME, INTERMITTENT, SCALE, PLANNER, MODE_NONE, MODE_ONE_TIME,
+import { state, byId, MAIN, ONE_TIME, INTERMITTENT, SCALE, PLANNER, CARE, MODE_NONE, MODE_ONE_TIME,
          MODE_INTERMITTENT } from "./state.js";
 import { draw, drawPrintChart, saveChartPng } from "./canvas.js";
 import { downloadData, downloadDayTable } from "./files.js";
@@ -19,8 +19,10 @@ const COMMANDS = {
   intermittent: () => openDialog(INTERMITTENT, () => calculate(MODE_INTERMITTENT)),
   scale: () => openDialog(SCALE, draw),
   planner: () => openDialog(PLANNER, () => calculate(Math.max(api.mode(), MODE_NONE))),
+  care: () => openDialog(CARE, () => calculate(Math.max(api.mode(), MODE_NONE))),
   view_curves: () => setView("curves"),
   view_rt: () => setView("rt"),
+  view_care: () => setView("care"),
   print: () => { drawPrintChart(); window.print(); },
   download: () => downloadData(),
   download_days: () => downloadDayTable(),

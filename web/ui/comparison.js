@@ -97,14 +97,18 @@ export function updateComparison() {
   message.textContent = "";
   comparisonJson = result;
   const figures = JSON.parse(result);
+  // With care settings, the care figures too.
+  const care = figures.runs.some((run) => "ward_peak" in run);
+  for (const column of document.querySelectorAll("#comparison-table .care-column")) column.hidden = !care;
   let keptIndex = 0;
   for (const run of figures.runs) {
     const row = document.createElement("tr");
     const index = !run.baseline && keptIndex < kept.length ? keptIndex : null;
     row.append(nameCell(run, index));
-    for (const [value, decimals] of [[run.peak_infectious, 2], [run.peak_day, 2], [run.attack_rate, 4],
-                                     [run.infections_averted, 1], [run.peak_lowered_percent, 1],
-                                     [run.peak_delayed, 2]]) {
+    const cells = [[run.peak_infectious, 2], [run.peak_day, 2], [run.attack_rate, 4],
+                   [run.infections_averted, 1], [run.peak_lowered_percent, 1], [run.peak_delayed, 2]];
+    if (care) cells.push([run.ward_peak ?? null, 0], [run.ward_days_over ?? null, 0], [run.icu_days_over ?? null, 0]);
+    for (const [value, decimals] of cells) {
       const cell = document.createElement("td");
       cell.textContent = number(value, decimals);
       row.append(cell);

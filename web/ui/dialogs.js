@@ -118,6 +118,11 @@ export function setUpDialogs() {
       acceptDialog(dialog);
     });
     dialog.querySelector(".cancel").addEventListener("click", () => endDialog(dialog));
+    // The care dialog can also end the care outputs.
+    dialog.querySelector(".no-care")?.addEventListener("click", () => {
+      api.careOff();
+      endDialog(dialog);
+    });
     dialog.addEventListener("cancel", (event) => {  // Esc
       event.preventDefault();
       endDialog(dialog);

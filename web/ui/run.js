@@ -32,9 +32,18 @@ export function setView(view) {
   draw();
 }
 
+const VIEW_TEXTS = {
+  rt: "Chart of R(t), the reproduction number in force, over time, with the line R = 1 and " +
+      "the times a reduction is in force shaded",
+  care: "Chart of the ward and ICU beds occupied over time against the beds there are, the " +
+        "occupancy above them shaded",
+};
+
 function describeView() {
-  if (state.view !== "rt" || api.mode() < 0) return;
-  byId("chart").setAttribute("aria-label",
-    "Chart of R(t), the reproduction number in force, over time, with the line R = 1 and " +
-    "the times a reduction is in force shaded");
+  if (!VIEW_TEXTS[state.view] || api.mode() < 0) return;
+  if (state.view === "care" && !api.careOn()) {
+    byId("chart").setAttribute("aria-label", "No care settings: set them in View → Hospital care…");
+    return;
+  }
+  byId("chart").setAttribute("aria-label", VIEW_TEXTS[state.view]);
 }

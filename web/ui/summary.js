@@ -21,7 +21,22 @@ export const FIGURE_LABELS = [
   ["peak_date", "Date of peak I", null],
   ["rt_below_one_day", "R(t) below 1 from day", 0],
   ["rt_below_one_date", "R(t) below 1 from", null],
+  ["admissions", "Admitted (persons)", 0],
+  ["ward_peak", "Peak of ward beds", 0],
+  ["ward_peak_date", "Date of that peak", null],
+  ["ward_first_day_over", "Ward beds short from day", 0],
+  ["ward_days_over", "Days short of ward beds", 0],
+  ["ward_excess_bed_days", "Ward bed-days short", 0],
+  ["icu_peak", "Peak of ICU beds", 0],
+  ["icu_peak_date", "Date of that peak", null],
+  ["icu_first_day_over", "ICU beds short from day", 0],
+  ["icu_days_over", "Days short of ICU beds", 0],
+  ["icu_excess_bed_days", "ICU bed-days short", 0],
 ];
+
+// Figures of care that are not there (no beds given, no date) are left out
+// rather than shown as "-".
+const LEFT_OUT_WHEN_NULL = /^(ward|icu)_|_date$/;
 
 const MODE_TEXTS = ["no intervention", "a one-time intervention", "an intermittent intervention"];
 
@@ -32,7 +47,7 @@ export function showSummary() {
   const body = document.querySelector("#figures tbody");
   body.replaceChildren();
   for (const [key, label, decimals] of FIGURE_LABELS) {
-    if (!(key in figures)) continue;
+    if (!(key in figures) || (figures[key] === null && LEFT_OUT_WHEN_NULL.test(key))) continue;
     const row = document.createElement("tr");
     const term = document.createElement("th");
     term.scope = "row";
