@@ -15,11 +15,13 @@ cross="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools"
 wine="wine wine64 xvfb xdotool openbox imagemagick x11-apps x11-utils"
 print="cups cups-bsd cups-client printer-driver-cups-pdf poppler-utils"
 slurm="slurm-wlm munge"
+# An independent reference for the tests: SciPy's integrators.
+reference="python3-scipy"
 
 case "${1:-test}" in
     build) wanted="$native $cli $cross" ;;
     run) wanted="$native $cli $cross $wine" ;;
-    test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web $slurm" ;;
+    test) wanted="$native $cli $cross $wine $print $fuzz $packaging $web $slurm $reference" ;;
     slurm) wanted="$slurm" ;;
     web) wanted="$native $studies $web" ;;
     package) wanted="$native $cli $cross $packaging" ;;

@@ -147,6 +147,50 @@ TEST(Fit, AnInterventionInTheScenarioIsKeptWhileR0IsFitted)
     EXPECT_EQ(fit.scenario.mode, MODE_ONE_TIME);
 }
 
+// Daily admissions from a run's care states at its data lines (the growth
+// of A over each day), with noise from a fixed seed, give back R_0 and the
+// fraction needing a bed inside their intervals.
+TEST(Fit, AdmissionsGiveBackR0AndTheFractionNeedingABed)
+{
+    const char* care = "[care]\nadmission_delay = 5\nhospital_stay = 8\n";
+    const Scenario truth = read_scenario(std::string("r0 = 2.2\n") + care + "hospital_fraction = 0.03\n", "t");
+    apply_scenario(truth);
+    struct Kept {
+        std::vector<double> admitted;
+    } kept;
+    RunOutput output{nullptr, nullptr, [](void*, int, double, int, const double*) {}, &kept};
+    output.care_observer = [](void* context, int, const double state[]) {
+        static_cast<Kept*>(context)->admitted.push_back(state[CARE_ADMITTED]);
+    };
+    run_simulation(truth.mode, output);
+    ObservedData observed;
+    observed.kind = ObservedKind::admissions;
+    std::mt19937 noise(20261213);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int day = 20; day <= 110; ++day) {
+        const double value = kept.admitted[4 * day] - kept.admitted[4 * day - 4];
+        observed.rows.push_back(Observation{static_cast<double>(day), value * std::exp(0.08 * normal(noise)), day});
+    }
+    FitRequest request;
+    request.base = read_scenario(care, "base.toml");
+    request.observed = observed;
+    add_fit_parameters(request, "r0,care.hospital_fraction", "--fit", 200);
+    const FitResult fit = run_fit(request);
+    const double truths[2] = {2.2, 0.03};
+    for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_LE(fit.intervals[j].low, truths[j]) << request.parameters[j].key;
+        EXPECT_GE(fit.intervals[j].high, truths[j]) << request.parameters[j].key;
+        EXPECT_FALSE(fit.intervals[j].low_at_bound || fit.intervals[j].high_at_bound);
+    }
+    EXPECT_TRUE(fit.scenario.care);
+    // Without care settings there is nothing to compare admissions with.
+    FitRequest without = request;
+    without.base = read_scenario("", "plain.toml");
+    EXPECT_THROW(run_fit(without), ScenarioError);
+    FitRequest beds = request;
+    EXPECT_THROW(add_fit_parameters(beds, "care.hospital_beds", "--fit", 200), ScenarioError);
+}
+
 // Without an intervention: the latent period's interval goes on to where
 // the statistic crosses (near 3.15), not stopping at the fit (2.28).
 TEST(Fit, AnIntervalEndIsWhereTheStatisticCrossesNotWhereASearchStalled)

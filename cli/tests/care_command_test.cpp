@@ -1,0 +1,165 @@
+// valdoric-cli's hospital care as a planner uses it: the run itself is the
+// same with care as without, the figures against capacity are what the day
+// table adds up to, capacity changes on its day, a comparison's runs have
+// the figures of the single runs, and the care view says what it shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/tests/cli_runner.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+class CareCommand : public testing::Test {
+protected:
+    ScratchFolder folder_;
+};
+
+// The day table as rows of named fields.
+std::vector<std::map<std::string, std::string>> day_table(const std::string& csv)
+{
+    const std::vector<std::string> lines = lines_of(csv);
+    const std::vector<std::string> names = split(lines.front(), ',');
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = split(lines[k], ',');
+        std::map<std::string, std::string> row;
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            row[names[n]] = fields.at(n);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+double number(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+const char* const CARE = " --care 0.03,4,7,0.25,11";
+
+TEST_F(CareCommand, TheRunIsTheSameWithCare)
+{
+    for (const char* mode : {"", " --one-time 0.5,20,70", " --intermittent 0.8,300,60"}) {
+        ASSERT_EQ(cli(std::string("run --data plain.dat --table plain.csv") + mode).status, 0);
+        ASSERT_EQ(cli(std::string("run --data care.dat --table care.csv --beds 100,10") + CARE + mode).status, 0);
+        EXPECT_EQ(read_file_bytes("care.dat"), read_file_bytes("plain.dat")) << mode;
+        const auto plain = day_table(read_file_bytes("plain.csv"));
+        const auto care = day_table(read_file_bytes("care.csv"));
+        ASSERT_EQ(plain.size(), care.size());
+        for (std::size_t d = 0; d < plain.size(); ++d) {
+            for (const char* name : {"S", "E", "I", "R", "new_infectious", "rt"}) {
+                ASSERT_EQ(plain[d].at(name), care[d].at(name)) << mode << " day " << d << " " << name;
+            }
+        }
+    }
+}
+
+// Days over capacity and excess bed-days, counted at whole days from the
+// day table; a change of capacity from its day on; no beds or beds beyond
+// any occupancy never over.
+TEST_F(CareCommand, FiguresAgainstCapacityAreWhatTheDayTableAddsUpTo)
+{
+    const std::string beds = " --population 250000 --beds 300,40 --capacity 90,400, --capacity 120,,25";
+    const Outcome table = cli(std::string("run --table -") + CARE + beds);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const auto rows = day_table(table.out);
+    for (const bool icu : {false, true}) {
+        const std::string kind = icu ? "icu" : "ward";
+        double days = 0, excess = 0, first = NAN;
+        for (std::size_t d = 0; d < rows.size(); ++d) {
+            // The beds in force: from day 0, from day 90 ward 400, from day
+            // 120 ICU 25.
+            const double expected_beds = icu ? (d >= 120 ? 25 : 40) : (d >= 90 ? 400 : 300);
+            EXPECT_EQ(number(rows[d].at(kind + "_beds")), expected_beds) << kind << " day " << d;
+            const double occupied = number(rows[d].at(kind));
+            if (occupied > expected_beds) {
+                days += 1;
+                excess += occupied - expected_beds;
+                first = std::isnan(first) ? static_cast<double>(d) : first;
+            }
+        }
+        const auto figures = json_figures(cli(std::string("run --json") + CARE + beds).out);
+        ASSERT_GT(days, 0) << kind;
+        EXPECT_EQ(number(figures.at(kind + "_days_over")), days) << kind;
+        EXPECT_NEAR(number(figures.at(kind + "_excess_bed_days")), excess, 1e-9 * excess) << kind;
+        EXPECT_EQ(number(figures.at(kind + "_first_day_over")), first) << kind;
+    }
+    const auto ample = json_figures(cli(std::string("run --json --beds 1e300,1e300") + CARE).out);
+    EXPECT_EQ(ample.at("ward_days_over"), "0");
+    EXPECT_EQ(ample.at("icu_excess_bed_days"), "0");
+    EXPECT_EQ(ample.at("ward_first_day_over"), "null");
+    const auto none = json_figures(cli(std::string("run --json") + CARE).out);
+    EXPECT_EQ(none.at("ward_days_over"), "null");
+    EXPECT_NE(none.at("ward_peak"), "null");
+    EXPECT_EQ(json_figures(cli("run --json").out).count("ward_peak"), 0u);
+}
+
+// A comparison's runs have the care figures of the runs alone; the days and
+// bed-days averted are the baseline's less the run's.
+TEST_F(CareCommand, ComparedRunsHaveTheFiguresOfTheRunsAlone)
+{
+    write_text("open.toml", "name = \"open\"\npopulation = 250000\n[care]\nhospital_beds = 300\nicu_beds = 40\n");
+    write_text("shut.toml", "name = \"shut\"\npopulation = 250000\n[care]\nhospital_beds = 300\nicu_beds = 40\n"
+                            "[[one_time]]\nreduction = 0.5\nfrom = 30\nto = 90\n");
+    const Outcome compared = cli("compare open.toml shut.toml --baseline-scenario open.toml --json");
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    for (const char* name : {"open", "shut"}) {
+        const auto alone = json_figures(cli(std::string("run --json --scenario ") + name + ".toml").out);
+        const std::string::size_type at = compared.out.find(std::string("{\"name\": \"") + name + "\", \"baseline\": false");
+        ASSERT_NE(at, std::string::npos) << compared.out;
+        const auto run = json_figures(compared.out.substr(at, compared.out.find('}', at) - at + 1));
+        for (const char* key : {"admissions", "ward_peak", "ward_days_over", "ward_excess_bed_days",
+                                "icu_peak_day", "icu_first_day_over", "icu_days_over"}) {
+            EXPECT_EQ(run.at(key), alone.at(key)) << name << " " << key;
+        }
+        if (std::string(name) == "shut") {
+            const auto base = json_figures(cli("run --json --scenario open.toml").out);
+            EXPECT_EQ(number(run.at("ward_days_over_averted")),
+                      number(base.at("ward_days_over")) - number(alone.at("ward_days_over")));
+        }
+    }
+    // The sweep's rows have them too.
+    EXPECT_NE(lines_of(cli("sweep --vary r0=2:3:1 --out - --beds 100,10").out)[1].find(",ward_days_over,"),
+              std::string::npos);
+}
+
+TEST_F(CareCommand, TheCareViewSaysWhatItShows)
+{
+    ASSERT_EQ(cli(std::string("run --view care --chart c.svg --beds 300,40 --capacity 100,400,") + CARE).status, 0);
+    const std::string svg = read_file_bytes("c.svg");
+    const std::string::size_type begin = svg.find("<desc>") + 6;
+    const std::vector<std::string> texts = lines_of(svg.substr(begin, svg.find("</desc>") - begin));
+    for (const char* text : {"ward beds occupied", "ICU beds occupied", "ward beds", "ICU beds",
+                             "over capacity", "Beds", "occupied"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
+    const Outcome refused = cli("run --view care --chart c.svg");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--view care: the scenario has no care settings"), std::string::npos);
+    // Refused care entries name the option and the rule.
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"run --care 1.5,4,7,0.25,11", "--care H \"1.5\": a fraction must be from 0 to 1"},
+        {"run --care 0.1,0,7,0.25,11", "--care D \"0\": a mean time must be above zero days"},
+        {"run --beds -1,3", "--beds WARD \"-1\": beds must not be negative"},
+        {"run --capacity 50,1, --capacity 40,2,", "--capacity FROM \"40\": the changes of capacity must come in the order of their days"},
+        {"run --capacity ,100,", "--capacity FROM \"\": give the day from which these beds are there"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+    }
+}
+
+}  // namespace
