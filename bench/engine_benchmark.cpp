@@ -59,6 +59,34 @@ void BM_run_simulation_without_file(benchmark::State& state)
 }
 BENCHMARK(BM_run_simulation_without_file)->Arg(800)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
+// Runs with the care states beside S, E, I and R, against the same runs
+// without (both without a file, every step computed): what care costs.
+void time_care_runs(benchmark::State& state, bool care)
+{
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    SimulationSettings.step_count = 800;
+    CareSettings = DEFAULT_CARE_SETTINGS;
+    CareSettings.enabled = care;
+    RunOutput output{};
+    output.every_step = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_simulation(MODE_INTERMITTENT, output));
+    }
+    CareSettings = DEFAULT_CARE_SETTINGS;
+}
+
+void BM_run_without_care(benchmark::State& state)
+{
+    time_care_runs(state, false);
+}
+BENCHMARK(BM_run_without_care)->Unit(benchmark::kMicrosecond);
+
+void BM_run_with_care(benchmark::State& state)
+{
+    time_care_runs(state, true);
+}
+BENCHMARK(BM_run_with_care)->Unit(benchmark::kMicrosecond);
+
 // 10000 days without intervention and without a file: after the outbreak E
 // and I come to rest on subnormal values. Computing every step (as before
 // steps at rest were left out) beside the run as it is.

@@ -24,6 +24,9 @@ without_file=$(median_us BM_run_simulation_without_file/40000)
 bytes=$(median_us BM_write_composed_data_file)
 echo "40000-step run with its file / (run without a file + writing the composed bytes):" \
     "$with_file / ($without_file + $bytes) = $(echo "scale=2; $with_file / ($without_file + $bytes)" | bc -l)"
+plain_run=$(median_us BM_run_without_care)
+care_run=$(median_us BM_run_with_care)
+echo "800-step run with care / without: $care_run / $plain_run = $(echo "scale=2; $care_run / $plain_run" | bc -l) (aim: at most 1.3)"
 every=$(median_us BM_10000_days_every_step)
 rest=$(median_us BM_10000_days)
 echo "10000 days without intervention: every step computed $every us, steps at rest left out $rest us" \
