@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/care_chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/chart_parts.h"
@@ -59,7 +60,9 @@ void fill_band(DrawingSurface& surface, const BandPicture& picture, int lower, i
 
 void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const BandPicture& picture)
 {
-    draw_formatted(surface, 0, layout.caption_height, "VALDORIC : band of %s over %llu runs",
+    draw_formatted(surface, 0, layout.caption_height,
+                   picture.compartment == QUANTITY_OVER ? "VALDORIC : %s over %llu runs"
+                                                        : "VALDORIC : band of %s over %llu runs",
                    compartment_title(picture.compartment), picture.members);
     draw_formatted(surface, 0, layout.caption_height - layout.line_spacing, "Ranges: %s",
                    picture.ranges.c_str());
@@ -68,7 +71,7 @@ void draw_captions(DrawingSurface& surface, const ChartLayout& layout, const Ban
 // At the top right as the chart's legend: a swatch or a line, then what it
 // is; the observations after them.
 void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colour,
-                 const ObservedMarks& observed)
+                 const BandPicture& picture)
 {
     LegendRow row = first_legend_row(surface, layout, 18);
     // The inner band lies over the outer one: its swatch is both.
@@ -77,9 +80,38 @@ void draw_legend(DrawingSurface& surface, const ChartLayout& layout, Colour colo
     draw_legend_swatch(surface, layout, row, FillStyle{colour, both}, "25% to 75% of runs");
     draw_legend_line(surface, layout, row, median_line(colour), "median");
     draw_legend_line(surface, layout, row, central_line(), "central run");
-    if (!observed.points.empty()) {
-        draw_observed_on_chart(surface, layout, observed, row);
+    if (std::any_of(picture.beds.begin(), picture.beds.end(), [](double b) { return !std::isnan(b); })) {
+        draw_legend_line(surface, layout, row, capacity_line(colour), "beds (central run)");
     }
+    if (!picture.observed.points.empty()) {
+        draw_observed_on_chart(surface, layout, picture.observed, row);
+    }
+}
+
+Colour quantity_colour(int quantity)
+{
+    switch (quantity) {
+    case QUANTITY_RT: return RT_COLOUR;
+    case QUANTITY_WARD: return WARD_COLOUR;
+    case QUANTITY_ICU: return ICU_COLOUR;
+    default: return curve_colours[std::max(0, std::min(3, quantity))];
+    }
+}
+
+// The chance over capacity: a line for the ward and one for the ICU.
+void draw_over_chart(DrawingSurface& surface, const StudyChartDraw& draw, const BandPicture& picture)
+{
+    const ChartLayout& layout = draw.layout();
+    draw_captions(surface, layout, picture);
+    draw_frame_and_grid(surface, layout);
+    draw_quantity_axis_labels(surface, layout, QUANTITY_OVER);
+    if (draw.scales_usable()) {
+        draw_values_line(surface, layout, median_line(WARD_COLOUR), picture.over_ward, picture.time_step);
+        draw_values_line(surface, layout, median_line(ICU_COLOUR), picture.over_icu, picture.time_step);
+    }
+    LegendRow row = first_legend_row(surface, layout, 18);
+    draw_legend_line(surface, layout, row, median_line(WARD_COLOUR), "over ward beds");
+    draw_legend_line(surface, layout, row, median_line(ICU_COLOUR), "over ICU beds");
 }
 
 }  // namespace
@@ -98,15 +130,26 @@ void band_axes(const BandPicture& picture, double& x_min, double& x_max, double&
             largest = std::max(largest, v);
         }
     }
-    const double span =
-        picture.lines.empty() ? 0.0
-                              : static_cast<double>(picture.lines.size() - 1) * picture.time_step;
+    const std::size_t count = std::max(picture.lines.size(), picture.over_ward.size());
+    const double span = count == 0 ? 0.0 : static_cast<double>(count - 1) * picture.time_step;
+    for (const double v : picture.beds) {
+        if (std::isfinite(v)) {
+            largest = std::max(largest, v);
+        }
+    }
     const double given[4] = {picture.x_min, picture.x_max, picture.y_min, picture.y_max};
     study_axes(picture.axis_given, given, span, largest, x_min, x_max, y_min, y_max);
+    // The given value axis is of persons per 100K: the other quantities have
+    // their own, from 0.
     if (picture.compartment == QUANTITY_RT) {
-        // The given value axis is of persons: R(t) has its own, from 0.
         y_min = 0.0;
         y_max = round_axis_top(std::max(largest, 1.0));
+    } else if (picture.compartment == QUANTITY_OVER) {
+        y_min = 0.0;
+        y_max = 1.0;
+    } else if (picture.compartment > QUANTITY_RT) {
+        y_min = 0.0;
+        y_max = round_axis_top(largest);
     }
 }
 
@@ -117,11 +160,13 @@ void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int le
     band_axes(picture, x_min, x_max, y_min, y_max);
     const StudyChartDraw draw(surface, left, top, right, bottom, x_min, x_max, y_min, y_max,
                               picture.planner);
+    if (picture.compartment == QUANTITY_OVER) {
+        draw_over_chart(surface, draw, picture);
+        return;
+    }
     const ChartLayout& layout = draw.layout();
     init_curve_colours();
-    const Colour colour = picture.compartment == QUANTITY_RT
-                              ? RT_COLOUR
-                              : curve_colours[std::max(0, std::min(3, picture.compartment))];
+    const Colour colour = quantity_colour(picture.compartment);
     draw_captions(surface, layout, picture);
     if (draw.scales_usable()) {
         // The two bands overlap: the inner one is darker where both lie.
@@ -135,8 +180,9 @@ void draw_band_chart(DrawingSurface& surface, const BandPicture& picture, int le
         for (const BandFigures& line : picture.lines) {
             median.push_back(line[BAND_MEDIAN]);
         }
+        draw_capacity(surface, picture.beds, picture.time_step, colour);
         draw_values_line(surface, layout, median_line(colour), median, picture.time_step);
         draw_values_line(surface, layout, central_line(), picture.central, picture.time_step);
     }
-    draw_legend(surface, layout, colour, picture.observed);
+    draw_legend(surface, layout, colour, picture);
 }

@@ -1,8 +1,11 @@
-// The band chart: for one compartment of a band study, the band between the
-// 5th and 95th percentiles lightly shaded, the band between the 25th and
-// 75th darker, the median line and the central run (every range at its
-// middle), in the compartment's colour, with a legend that says what each
-// is. Same frame, grid, axis labels and fixed-pitch text as the chart.
+// The band chart: for one compartment of a band study (or R(t), or the beds
+// occupied in the ward or the ICU), the band between the 5th and 95th
+// percentiles lightly shaded, the band between the 25th and 75th darker,
+// the median line and the central run (every range at its middle), in the
+// compartment's colour, with a legend that says what each is; for the beds,
+// the central run's capacity dashed. Or the chance over capacity: the share
+// of runs over the ward's and the ICU's beds, line by line. Same frame,
+// grid, axis labels and fixed-pitch text as the chart.
 #pragma once
 
 #include <array>
@@ -23,7 +26,7 @@ struct BandPicture {
     std::vector<BandFigures> lines;  // at t = 0, time_step, 2 time_step, ...
     std::vector<double> central;     // the central run, line by line
     double time_step;
-    int compartment;                 // 0 to 3: S, E, I, R; or QUANTITY_RT
+    int compartment;                 // 0 to 3: S, E, I, R; or QUANTITY_RT, _WARD, _ICU, _OVER
     PlannerSettingsRecord planner = DEFAULT_PLANNER_SETTINGS;  // the axes' units
     std::string ranges;              // "r0 2 to 3", for the caption
     unsigned long long members;
@@ -31,6 +34,12 @@ struct BandPicture {
     bool axis_given;
     double x_min, x_max, y_min, y_max;
     ObservedMarks observed;  // none when it has no points
+    // The ward or the ICU: the central run's beds at each line (NaN: none),
+    // drawn as its capacity.
+    std::vector<double> beds;
+    // QUANTITY_OVER: at each line the share of runs over the ward's beds
+    // and over the ICU's (NaN where none has beds); lines is empty.
+    std::vector<double> over_ward, over_icu;
 };
 
 // How much the two bands let the chart show through.

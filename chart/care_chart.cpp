@@ -15,14 +15,13 @@ LineStyle occupancy_line(Colour colour)
     return LineStyle{colour, 5.0, 0, {}};
 }
 
+}  // namespace
+
 LineStyle capacity_line(Colour colour)
 {
     return LineStyle{colour, 3.0, 2, {24, 14, 0, 0}};
 }
 
-// The capacity as steps: one level line for each stretch of lines with the
-// same beds, an upright where they change; a stretch without beds draws
-// nothing. Cut at the time axis, held inside the value axis.
 void draw_capacity(DrawingSurface& surface, const std::vector<double>& beds, double time_step,
                    Colour colour)
 {
@@ -46,6 +45,8 @@ void draw_capacity(DrawingSurface& surface, const std::vector<double>& beds, dou
         j = end + 1;
     }
 }
+
+namespace {
 
 // Where occupancy is above capacity, the area between them, stretch by
 // stretch.

@@ -24,6 +24,14 @@ constexpr Colour WARD_COLOUR = make_colour(0x00, 0x72, 0xB2);
 constexpr Colour ICU_COLOUR = make_colour(0xD5, 0x5E, 0x00);
 constexpr double EXCESS_OPACITY = 0.35;
 
+// The dashed line of a capacity, and the capacity drawn with it as steps:
+// one level line for each stretch of lines with the same beds, an upright
+// where they change; a stretch without beds (NaN) draws nothing. Cut at the
+// time axis, held inside the value axis.
+LineStyle capacity_line(Colour colour);
+void draw_capacity(DrawingSurface& surface, const std::vector<double>& beds, double time_step,
+                   Colour colour);
+
 // The value axis's top: the largest occupancy or capacity rounded up.
 double care_axis_top(const CarePicture& picture);
 

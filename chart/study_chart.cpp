@@ -8,21 +8,33 @@
 
 const char* compartment_title(int compartment)
 {
-    static const char* const TITLES[5] = {"S (susceptible)", "E (exposed)", "I (infectious)",
-                                          "R (recovered)", "R(t) (reproduction number)"};
-    return TITLES[std::max(0, std::min(QUANTITY_RT, compartment))];
+    static const char* const TITLES[QUANTITY_OVER + 1] = {
+        "S (susceptible)", "E (exposed)",       "I (infectious)",    "R (recovered)",
+        "R(t) (reproduction number)", "ward beds occupied", "ICU beds occupied",
+        "chance over capacity"};
+    return TITLES[std::max(0, std::min(QUANTITY_OVER, compartment))];
 }
 
 void draw_quantity_axis_labels(DrawingSurface& surface, const ChartLayout& layout, int quantity)
 {
-    if (quantity != QUANTITY_RT) {
+    if (quantity < QUANTITY_RT) {
         draw_axis_labels(surface, layout);
         return;
     }
     draw_time_axis_labels(surface, layout);
     ValueAxis axis;
-    axis.title = "R(t)";
-    axis.decimals = SimulationSettings.y_max < 10 ? 1 : 0;
+    if (quantity == QUANTITY_RT) {
+        axis.title = "R(t)";
+        axis.decimals = SimulationSettings.y_max < 10 ? 1 : 0;
+    } else if (quantity == QUANTITY_OVER) {
+        // Shares from 0 to 1, labelled in per cent of the runs.
+        axis.title = "Runs";
+        axis.subtitle = "over, %";
+        axis.scale = 100.0;
+    } else {
+        axis.title = "Beds";
+        axis.subtitle = "occupied";
+    }
     draw_value_axis_labels(surface, layout, axis);
 }
 

@@ -8,15 +8,21 @@
 #include "chart/chart_parts.h"
 #include "engine/outcome_settings.h"
 
-// What a study chart can show besides the four compartments (0 to 3).
+// What a study chart can show besides the four compartments (0 to 3): R(t),
+// the ward's and the ICU's beds occupied (persons), and the share of runs
+// over capacity.
 constexpr int QUANTITY_RT = 4;
+constexpr int QUANTITY_WARD = 5;
+constexpr int QUANTITY_ICU = 6;
+constexpr int QUANTITY_OVER = 7;
 
 // "I (infectious)" for compartment 2, "R(t) (reproduction number)" for
-// QUANTITY_RT; a quantity out of range is held to the nearest.
+// QUANTITY_RT, and so on; a quantity out of range is held to the nearest.
 const char* compartment_title(int compartment);
 
 // The axis labels for a quantity: persons (per 100K or of the population)
-// for a compartment, R(t) for QUANTITY_RT; dates when PlannerSettings has a
+// for a compartment, R(t) for QUANTITY_RT, beds occupied for the ward and
+// ICU, per cent of runs for QUANTITY_OVER; dates when PlannerSettings has a
 // start date.
 void draw_quantity_axis_labels(DrawingSurface& surface, const ChartLayout& layout, int quantity);
 

@@ -148,8 +148,9 @@ CommandLine::CommandLine(const std::string& version)
                  "an outcome is.");
     band->add_option("--compartment", band_options.compartment,
                      "What the chart and JSON show: the compartment S, E, I or R, or rt (R(t), "
-                     "whose figures the CSV then has too)")
-        ->type_name("S|E|I|R|rt")
+                     "whose figures the CSV then has too); with [care] also ward or icu (beds "
+                     "occupied) or over (the chance over capacity)")
+        ->type_name("S|E|I|R|rt|ward|icu|over")
         ->capture_default_str();
     band->add_option("--chart", band_options.chart,
                      "Draw the band chart into FILE.png, FILE.svg or FILE.pdf")

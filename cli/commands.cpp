@@ -470,15 +470,20 @@ bool stop_signal_arrived()
 int band_command(const CLI::App& command, const ScenarioOptions& scenario_options,
                  const BandOptions& o)
 {
-    const int compartment = compartment_of(o.compartment);
+    const int compartment = band_quantity_of(o.compartment);
     if (compartment < 0) {
-        throw CliError(EXIT_USAGE, "--compartment " + shown_text(o.compartment) + ": expects S, E, I, R or rt");
+        throw CliError(EXIT_USAGE, "--compartment " + shown_text(o.compartment) +
+                                       ": expects S, E, I, R, rt, ward, icu or over");
     }
     check_outputs(command, {{"--chart", o.chart}, {"--csv", o.csv}}, o.summary, o.json, o.chart,
                   o.size);
 
     BandRequest request;
     build_band_request(command, scenario_options, o, request);
+    if (compartment > QUANTITY_RT && !request.base.care) {
+        throw CliError(EXIT_USAGE, "--compartment " + o.compartment +
+                                       ": the scenario has no hospital care; give it a [care] table");
+    }
     request.stop_requested = stop_signal_arrived;
     const unsigned long long members = band_member_count(request);
     // What would stop the outputs is found before the band's work.

@@ -7,60 +7,10 @@
 #include "engine/run_data_file.h"
 #include "engine/seir_model.h"
 
-namespace {
-
-double reduced_rate(double reduction)
-{
-    // Always from the base rate, so reductions never compound.
-    return (1.0 - reduction) * ModelRates.base_transmission_rate;
-}
-
-int decide_one_time(double t)
-{
-    const OneTimeWindow* windows = SimulationSettings.one_time_windows;
-    for (int k = 0; k < ONE_TIME_WINDOW_COUNT; ++k) {
-        if (windows[k].start > t) {
-            continue;
-        }
-        if (t >= windows[k].stop) {
-            continue;
-        }
-        ModelRates.transmission_rate = reduced_rate(windows[k].reduction);
-        return k + 1;
-    }
-    ModelRates.transmission_rate = ModelRates.base_transmission_rate;
-    return ON_FLAG_NONE;
-}
-
-int decide_intermittent(double I, int on_flag)
-{
-    // A switch with hysteresis: on at or above on_threshold, off again at
-    // or below off_threshold. The step that switches it already runs in
-    // its new state.
-    if (on_flag == ON_FLAG_NONE && I >= SimulationSettings.on_threshold) {
-        on_flag = ON_FLAG_INTERMITTENT;
-    } else if (on_flag == ON_FLAG_INTERMITTENT && !(I > SimulationSettings.off_threshold)) {
-        on_flag = ON_FLAG_NONE;
-    }
-    ModelRates.transmission_rate = on_flag == ON_FLAG_INTERMITTENT
-                                       ? reduced_rate(SimulationSettings.intermittent_reduction)
-                                       : ModelRates.base_transmission_rate;
-    return on_flag;
-}
-
-}  // namespace
-
 int decide_transmission(InterventionMode mode, double t, double I, int on_flag)
 {
-    switch (mode) {
-    case MODE_ONE_TIME:
-        return decide_one_time(t);
-    case MODE_INTERMITTENT:
-        return decide_intermittent(I, on_flag);
-    default:
-        ModelRates.transmission_rate = ModelRates.base_transmission_rate;
-        return ON_FLAG_NONE;
-    }
+    return decide_for(SimulationSettings, ModelRates.base_transmission_rate, mode, t, I, on_flag,
+                      ModelRates.transmission_rate);
 }
 
 namespace {

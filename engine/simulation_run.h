@@ -5,15 +5,13 @@
 #include <cstdio>
 
 #include "engine/care_model.h"
+#include "engine/intervention_rules.h"
 #include "engine/simulation_settings.h"
 
 constexpr int RUN_OK = 0;
 constexpr int RUN_DATA_FILE_FAILED = 1;  // trajectory computed, file not (fully) written
 constexpr int RUN_REFUSED = 2;  // unusable period or step_count above MAX_STEP_COUNT: nothing done
 
-// on_flag values besides the window numbers 1 to 3.
-constexpr int ON_FLAG_NONE = 0;
-constexpr int ON_FLAG_INTERMITTENT = 9;
 
 // Called with every data line's values, the final line included, as the
 // run writes it (or would write it, when there is no file).
@@ -70,3 +68,4 @@ int run_simulation(InterventionMode mode, const RunOutput& output);
 // I: sets ModelRates.transmission_rate and returns the new on_flag (0 none,
 // 1 to 3 a one-time window, 9 the intermittent reduction).
 int decide_transmission(InterventionMode mode, double t, double I, int on_flag);
+

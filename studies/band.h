@@ -77,14 +77,16 @@ std::vector<double> band_member_values(const BandRequest& request, unsigned long
 // with h = (n - 1) p. A NaN among the two order statistics gives NaN.
 double band_quantile(const std::vector<double>& sorted, double p);
 
-// The quantities a band takes figures of at every line: S, E, I, R, and
-// R(t) when asked for.
-constexpr int BAND_QUANTITIES = 5;
-
 struct BandLine {
     double t;
     BandFigures compartments[MAX_EQUATIONS];
-    BandFigures rt{};  // with_rt only
+    BandFigures rt{};    // with_rt only
+    BandFigures ward{};  // beds occupied (persons), with care only
+    BandFigures icu{};
+    // With care: the share of the members whose occupancy is above their
+    // beds at this line (NaN where none has beds).
+    double ward_over_share = NAN;
+    double icu_over_share = NAN;
     // Members with a value at this line that is not a number or infinite.
     unsigned long long not_finite = 0;
 };
@@ -94,8 +96,9 @@ struct Band {
     unsigned long long members = 0;
     double time_step = 0.0;
     std::vector<BandLine> lines;
-    // peak_infectious, peak_day, attack_rate, days_under_reduction, and with
-// R(t) rt_below_one_day.
+    // peak_infectious, peak_day, attack_rate, days_under_reduction; with
+    // R(t) rt_below_one_day; with care the ward's and the ICU's peaks, days
+    // over capacity and excess bed-days.
     std::vector<std::pair<std::string, BandFigures>> summary;
     ComparedRun central;
     // Members whose run left the range of numbers at some line.
@@ -135,12 +138,19 @@ Band run_band(const BandRequest& request);
 // The ranges as the caption says them: "r0 2 to 3, latent 4 to 6".
 std::string band_ranges_text(const BandRequest& request);
 
+// What a band can show: compartment_of's letters, and with care "ward",
+// "icu" (beds occupied) and "over" (the chance over capacity); -1 for
+// anything else.
+int band_quantity_of(const std::string& letter);
+
 // One row per line: index, t (and its date with a start date), the seven
 // figures of S, E, I and R, how many members are not finite at that line,
-// and with R(t) its seven figures.
+// with R(t) its seven figures, and with care the seven figures of the ward's
+// and the ICU's beds occupied and the shares of the members over their beds.
 std::string band_csv(const Band& band);
-// The request, the summary figures, and the chosen compartment's figures
-// line by line, as one JSON object.
+// The request, the summary figures, and the chosen quantity's figures line
+// by line, as one JSON object; for the chance over capacity, the two shares
+// at every line.
 std::string band_json(const Band& band, int compartment);
 // The summary figures for people.
 std::string band_table(const Band& band);

@@ -243,7 +243,13 @@ int compartment_of(const std::string& letter)
 
 std::string quantity_letter(int quantity)
 {
-    return quantity == QUANTITY_RT ? "rt" : std::string(1, "SEIR"[std::max(0, std::min(3, quantity))]);
+    switch (quantity) {
+    case QUANTITY_RT: return "rt";
+    case QUANTITY_WARD: return "ward";
+    case QUANTITY_ICU: return "icu";
+    case QUANTITY_OVER: return "over";
+    default: return std::string(1, "SEIR"[std::max(0, std::min(3, quantity))]);
+    }
 }
 
 std::string comparison_csv(const Comparison& comparison)

@@ -77,7 +77,7 @@ Differences differences(const ComparedRun& run, const ComparedRun& baseline);
 
 // "S", "E", "I" or "R" to 0 to 3, "rt" to QUANTITY_RT; -1 for anything else.
 int compartment_of(const std::string& letter);
-// Back: "S" ... "R", "rt".
+// Back: "S" ... "R", "rt"; and "ward", "icu", "over" for a band's care.
 std::string quantity_letter(int quantity);
 
 // The figures of every run (and the differences when there is a baseline)

@@ -13,6 +13,7 @@
 #include "engine/run_summary.h"
 #include "scenario/scenario_file.h"
 #include "studies/band.h"
+#include "studies/care_figures.h"
 
 namespace {
 
@@ -33,6 +34,23 @@ BandRequest request_of(const std::string& toml, const std::vector<std::string>& 
     request.count = count;
     request.threads = threads;
     return request;
+}
+
+// Every member run alone, as a single run.
+std::vector<ComparedRun> member_runs(const BandRequest& request, unsigned long long members)
+{
+    std::vector<ComparedRun> runs;
+    for (unsigned long long m = 0; m < members; ++m) {
+        const std::vector<double> values = band_member_values(request, m);
+        Scenario scenario = request.base;
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", values[j]);
+            scenario.texts[request.ranges[j].key] = ScenarioText{text, "test"};
+        }
+        runs.push_back(run_scenario(NamedScenario{"member", scenario}));
+    }
+    return runs;
 }
 
 // Written out as the textbook gives it, apart from the study's code.
@@ -89,17 +107,7 @@ TEST(Band, FiguresAreTheQuantilesOfEveryRunKeptAndSorted)
                        c.count);
         const Band band = run_band(request);
         ASSERT_EQ(band.members, c.design == BandDesign::grid ? 27u : 11u);
-        std::vector<ComparedRun> runs;
-        for (unsigned long long m = 0; m < band.members; ++m) {
-            const std::vector<double> values = band_member_values(request, m);
-            Scenario scenario = request.base;
-            for (std::size_t j = 0; j < values.size(); ++j) {
-                char text[40];
-                std::snprintf(text, sizeof text, "%.17g", values[j]);
-                scenario.texts[request.ranges[j].key] = ScenarioText{text, "test"};
-            }
-            runs.push_back(run_scenario(NamedScenario{"member", scenario}));
-        }
+        const std::vector<ComparedRun> runs = member_runs(request, band.members);
         for (std::size_t j = 0; j < band.lines.size(); j += 37) {
             for (int comp = 0; comp < MAX_EQUATIONS; ++comp) {
                 std::vector<double> values;
@@ -231,6 +239,110 @@ TEST(Band, MembersThatLeaveTheNumbersAreCountedAndReported)
     const Band fine = run_band(request_of("t_max = 20\n", {"r0=2:3"}, BandDesign::grid, 3));
     EXPECT_EQ(fine.members_not_finite, 0u);
     EXPECT_EQ(band_table(fine).find("not finite"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A town whose beds are outgrown for part of the year, with the ward's
+// beds changed on day 60 and a one-time reduction from day 40.
+const char* const CARE_TOWN =
+    "population = 250000\nt_max = 250\nr0 = 1.8\n[initial]\nE = 2\n"
+    "[[one_time]]\nreduction = 0.3\nfrom = 40\nto = 90\n"
+    "[care]\nhospital_fraction = 0.02\nadmission_delay = 6\nhospital_stay = 8\n"
+    "icu_fraction = 0.15\nicu_stay = 10\nhospital_beds = 120\nicu_beds = 12\n"
+    "[[care.capacity]]\nfrom = 60\nhospital_beds = 150\n";
+
+double occupancy(const ComparedRun& run, std::size_t line, bool icu)
+{
+    return in_persons(run.care_lines[line][icu ? CARE_ICU : CARE_WARD], run.planner);
+}
+
+TEST(BandCare, ARangeOfNoWidthIsTheSingleRunWithItsCare)
+{
+    const Band band = run_band(request_of(CARE_TOWN, {"r0=1.8:1.8"}, BandDesign::sobol, 5, 2));
+    const ComparedRun single = run_scenario(NamedScenario{"single", read_scenario(CARE_TOWN, "s")});
+    ASSERT_EQ(band.lines.size(), single.care_lines.size());
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        for (int k = 0; k < BAND_FIGURES; ++k) {
+            ASSERT_TRUE(same_bits(band.lines[j].ward[k], occupancy(single, j, false))) << j;
+            ASSERT_TRUE(same_bits(band.lines[j].icu[k], occupancy(single, j, true))) << j;
+            ASSERT_TRUE(same_bits(band.lines[j].compartments[2][k], single.lines[j].I)) << j;
+        }
+        // Every member is over or none is.
+        const double t = static_cast<double>(j) * 0.25;
+        EXPECT_EQ(band.lines[j].ward_over_share,
+                  occupancy(single, j, false) > (t < 60 ? 120 : 150) ? 1.0 : 0.0) << j;
+    }
+    for (const bool icu : {false, true}) {
+        const CapacityFigures f = capacity_figures(single, icu);
+        const std::string kind = icu ? "icu_" : "ward_";
+        const std::pair<std::string, double> expected[] = {
+            {kind + "peak", f.peak}, {kind + "days_over", f.days_over}, {kind + "excess_bed_days", f.excess_bed_days}};
+        for (const auto& [name, value] : expected) {
+            const auto found = std::find_if(band.summary.begin(), band.summary.end(),
+                                            [&](const auto& s) { return s.first == name; });
+            ASSERT_NE(found, band.summary.end()) << name;
+            for (const double v : found->second) {
+                EXPECT_TRUE(same_bits(v, value)) << name << " " << v << " against " << value;
+            }
+        }
+        EXPECT_GT(f.days_over, 0.0);  // the town does run out of beds
+    }
+}
+
+// With R_0 and the ICU's beds both ranged (a grid of 4 x 4) the band's
+// figures of the beds are the quantiles of the members' own runs, and the
+// chance over capacity at each line is the share of the runs whose
+// occupancy is above the beds in force for them that day.
+TEST(BandCare, ChanceOverCapacityIsTheShareOfRunsOverTheirBeds)
+{
+    const BandRequest request =
+        request_of(CARE_TOWN, {"r0=1.4:2.2", "care.icu_beds=6:20"}, BandDesign::grid, 4, 2);
+    const Band band = run_band(request);
+    ASSERT_EQ(band.members, 16u);
+    const std::vector<ComparedRun> runs = member_runs(request, band.members);
+    int lines_partly_over = 0;
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        const double day = std::floor(static_cast<double>(j) * 0.25);
+        for (const bool icu : {false, true}) {
+            int over = 0;
+            std::vector<double> values;
+            for (const ComparedRun& run : runs) {
+                // The beds as the scenario gives them: ward beds 120 until
+                // day 60, then 150; the member's own ICU beds.
+                const double beds = icu ? run.care.icu_beds : day < 60 ? 120.0 : 150.0;
+                over += occupancy(run, j, icu) > beds ? 1 : 0;
+                values.push_back(occupancy(run, j, icu));
+            }
+            const double share = icu ? band.lines[j].icu_over_share : band.lines[j].ward_over_share;
+            ASSERT_EQ(share, static_cast<double>(over) / 16.0) << "line " << j << (icu ? " ICU" : " ward");
+            lines_partly_over += over > 0 && over < 16 ? 1 : 0;
+            if (j % 29 == 0) {
+                const BandFigures& figures = icu ? band.lines[j].icu : band.lines[j].ward;
+                for (int k = 0; k < BAND_FIGURES; ++k) {
+                    EXPECT_EQ(figures[k], type7(values, BAND_PROBABILITIES[k])) << j << " " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lines_partly_over, 100);
+    std::vector<double> days_over;
+    for (const ComparedRun& run : runs) {
+        days_over.push_back(capacity_figures(run, false).days_over);
+    }
+    const auto found = std::find_if(band.summary.begin(), band.summary.end(),
+                                    [](const auto& s) { return s.first == "ward_days_over"; });
+    ASSERT_NE(found, band.summary.end());
+    for (int k = 0; k < BAND_FIGURES; ++k) {
+        EXPECT_EQ(found->second[k], type7(days_over, BAND_PROBABILITIES[k])) << k;
+    }
+    // The outputs carry them: the CSV's last two columns, the JSON of "over".
+    const std::string csv = band_csv(band);
+    EXPECT_NE(csv.find(",ward_min,"), std::string::npos);
+    EXPECT_NE(csv.find(",ward_over_share,icu_over_share\n"), std::string::npos);
+    EXPECT_NE(band_json(band, QUANTITY_OVER).find("\"compartment\": \"over\""), std::string::npos);
 }
 
 }  // namespace

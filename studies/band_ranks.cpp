@@ -1,0 +1,205 @@
+#include "studies/band_ranks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr OrderKey SIGN = OrderKey{1} << 63;
+// Below this many keys a level sorts them: a histogram costs more.
+constexpr std::size_t SMALL = 48;
+
+int bit_width(OrderKey value)
+{
+    int width = 0;
+    while (value != 0) {
+        ++width;
+        value >>= 1;
+    }
+    return width;
+}
+
+}  // namespace
+
+OrderKey order_key(double value)
+{
+    if (std::isnan(value)) {
+        // Above +infinity, a NaN with its sign bit just below one without:
+        // its payload is dropped, its sign kept for the outputs.
+        return std::signbit(value) ? ~OrderKey{0} - 1 : ~OrderKey{0};
+    }
+    OrderKey bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & SIGN) != 0 ? ~bits : bits | SIGN;  // negatives in reverse
+}
+
+double key_value(OrderKey key)
+{
+    if (key >= ~OrderKey{0} - 1) {
+        return std::copysign(NAN, key == ~OrderKey{0} ? 1.0 : -1.0);
+    }
+    const OrderKey bits = (key & SIGN) != 0 ? key & ~SIGN : ~key;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::vector<std::size_t> ranks_for(std::size_t n, const double* probabilities, int count)
+{
+    std::vector<std::size_t> ranks;
+    if (n == 0) {
+        return ranks;
+    }
+    for (int k = 0; k < count; ++k) {
+        const double h = static_cast<double>(n - 1) * probabilities[k];
+        const double floor_h = std::floor(h);
+        const std::size_t lo = static_cast<std::size_t>(floor_h);
+        ranks.push_back(lo);
+        if (h - floor_h != 0.0 && lo + 1 < n) {
+            ranks.push_back(lo + 1);
+        }
+    }
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    return ranks;
+}
+
+RankSelection::RankSelection(std::vector<std::size_t> ranks)
+    : ranks_(std::move(ranks)), rank_bucket_(ranks_.size()), rank_within_(ranks_.size())
+{
+}
+
+bool RankSelection::set_range(const KeyRange& range)
+{
+    low_ = range.low;
+    alike_ = range.low == range.high;
+    // Buckets over the range, RANK_BUCKETS at most.
+    const int width = bit_width(range.high - range.low);
+    shift_ = std::max(0, width - 11);
+    return alike_;
+}
+
+void RankSelection::count(const double* values, std::size_t size, std::uint32_t* counts) const
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        ++counts[bucket_of(order_key(values[k]))];
+    }
+}
+
+void RankSelection::set_counts(const std::uint32_t* counts)
+{
+    needed_.fill(false);
+    std::size_t start = 0;
+    std::size_t r = 0;
+    for (int b = 0; b < RANK_BUCKETS && r < ranks_.size(); ++b) {
+        const std::size_t end = start + counts[b];
+        while (r < ranks_.size() && ranks_[r] < end) {
+            rank_bucket_[r] = b;
+            rank_within_[r] = ranks_[r] - start;
+            needed_[static_cast<std::size_t>(b)] = true;
+            ++r;
+        }
+        start = end;
+    }
+}
+
+void RankSelection::gather(const double* values, std::size_t size, std::vector<OrderKey>& out) const
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        const OrderKey key = order_key(values[k]);
+        if (needed_[static_cast<std::size_t>(bucket_of(key))]) {
+            out.push_back(key);
+        }
+    }
+}
+
+std::vector<OrderKey> RankSelection::finish(std::vector<OrderKey>& gathered) const
+{
+    if (alike_) {
+        return std::vector<OrderKey>(ranks_.size(), low_);
+    }
+    // The gathered keys by bucket, then each bucket's ranks among its keys.
+    std::vector<OrderKey> keys(ranks_.size());
+    std::size_t r = 0;
+    while (r < ranks_.size()) {
+        const int b = rank_bucket_[r];
+        std::vector<OrderKey> in_bucket;
+        for (const OrderKey key : gathered) {
+            if (bucket_of(key) == b) {
+                in_bucket.push_back(key);
+            }
+        }
+        std::vector<std::size_t> within;
+        const std::size_t first = r;
+        while (r < ranks_.size() && rank_bucket_[r] == b) {
+            within.push_back(rank_within_[r]);
+            ++r;
+        }
+        const std::vector<OrderKey> found = select_ranks(std::move(in_bucket), within);
+        std::copy(found.begin(), found.end(), keys.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    return keys;
+}
+
+std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector<std::size_t>& ranks)
+{
+    if (keys.size() <= SMALL) {
+        std::sort(keys.begin(), keys.end());
+        std::vector<OrderKey> found;
+        for (const std::size_t r : ranks) {
+            found.push_back(keys[r]);
+        }
+        return found;
+    }
+    // A level of the same passes over the keys themselves.
+    RankSelection selection(ranks);
+    KeyRange range;
+    for (const OrderKey key : keys) {
+        range.add(key);
+    }
+    if (selection.set_range(range)) {
+        return selection.finish(keys);
+    }
+    std::vector<std::uint32_t> counts(RANK_BUCKETS, 0);
+    for (const OrderKey key : keys) {
+        ++counts[static_cast<std::size_t>(selection.bucket_of_key(key))];
+    }
+    selection.set_counts(counts.data());
+    std::vector<OrderKey> gathered;
+    for (const OrderKey key : keys) {
+        if (selection.needs(key)) {
+            gathered.push_back(key);
+        }
+    }
+    return selection.finish(gathered);
+}
+
+double quantile_from_ranks(std::size_t n, const std::vector<std::size_t>& ranks,
+                           const std::vector<OrderKey>& keys, double p)
+{
+    if (n == 0) {
+        return NAN;
+    }
+    const auto at = [&](std::size_t rank) {
+        const std::size_t k = static_cast<std::size_t>(
+            std::lower_bound(ranks.begin(), ranks.end(), rank) - ranks.begin());
+        return key_value(keys[k]);
+    };
+    const double h = static_cast<double>(n - 1) * p;
+    const double floor_h = std::floor(h);
+    const std::size_t lo = static_cast<std::size_t>(floor_h);
+    const double fraction = h - floor_h;
+    const double a = at(lo);
+    if (fraction == 0.0 || lo + 1 >= n) {
+        return a;
+    }
+    const double b = at(lo + 1);
+    if (std::isnan(a) || std::isnan(b)) {
+        return NAN;
+    }
+    if (a == b) {
+        return a;  // also for infinities, where b - a is not a number
+    }
+    return a + fraction * (b - a);
+}

@@ -1,0 +1,86 @@
+// Exact order statistics of many doubles without sorting them: the values
+// become integers of the same order (NaN after +infinity, a NaN's sign
+// kept and its payload not, -0 just below +0), a histogram over their range finds the few buckets
+// that hold the wanted ranks, and only those buckets' values are looked at
+// again, level by level, until each rank is known. Linear in the number of
+// values. The passes over the values (range, counts, gathering) may each be
+// split among threads by parts of the values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using OrderKey = std::uint64_t;
+
+// The integer of a double's place in the order; and back (a NaN comes back
+// as the quiet NaN of its sign).
+OrderKey order_key(double value);
+double key_value(OrderKey key);
+
+constexpr int RANK_BUCKETS = 2048;
+
+struct KeyRange {
+    OrderKey low = ~OrderKey{0};
+    OrderKey high = 0;
+    void add(OrderKey key)
+    {
+        low = key < low ? key : low;
+        high = key > high ? key : high;
+    }
+    void merge(const KeyRange& other)
+    {
+        low = other.low < low ? other.low : low;
+        high = other.high > high ? other.high : high;
+    }
+};
+
+// The ranks of n values the figures at probabilities p need (type 7:
+// floor((n - 1) p), and the next one where the figure lies between two),
+// sorted, each once.
+std::vector<std::size_t> ranks_for(std::size_t n, const double* probabilities, int count);
+
+// One selection of ranks among values, by passes over their parts.
+class RankSelection {
+public:
+    explicit RankSelection(std::vector<std::size_t> ranks);
+
+    // After the range of all values is known: true when every rank is
+    // known already (all values alike).
+    bool set_range(const KeyRange& range);
+    // A part's values counted into counts[RANK_BUCKETS] (added).
+    void count(const double* values, std::size_t size, std::uint32_t* counts) const;
+    // After the counts of all values: the buckets the ranks lie in.
+    void set_counts(const std::uint32_t* counts);
+    // A part's keys that lie in those buckets, appended to out.
+    void gather(const double* values, std::size_t size, std::vector<OrderKey>& out) const;
+    // The keys at the ranks (in the ranks' order), from the keys every part
+    // gathered (in any order, which this takes apart).
+    std::vector<OrderKey> finish(std::vector<OrderKey>& gathered) const;
+
+    const std::vector<std::size_t>& ranks() const { return ranks_; }
+    // A key's bucket, and whether a rank lies in it (after set_counts).
+    int bucket_of_key(OrderKey key) const { return bucket_of(key); }
+    bool needs(OrderKey key) const { return needed_[static_cast<std::size_t>(bucket_of(key))]; }
+
+private:
+    int bucket_of(OrderKey key) const { return static_cast<int>((key - low_) >> shift_); }
+
+    std::vector<std::size_t> ranks_;
+    OrderKey low_ = 0;
+    int shift_ = 0;
+    bool alike_ = false;
+    std::array<bool, RANK_BUCKETS> needed_{};
+    std::vector<int> rank_bucket_;        // per rank: its bucket
+    std::vector<std::size_t> rank_within_;  // per rank: its rank within the bucket
+};
+
+// All at once on one thread: the keys at the ranks among keys.
+std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector<std::size_t>& ranks);
+
+// The type-7 quantile at p of n values of which the ranks' keys are known
+// (as ranks_for gave them): x[h] + (h - floor h)(x[h+1] - x[h]) with
+// h = (n - 1) p; NaN when either order statistic is NaN; for no values, NaN.
+double quantile_from_ranks(std::size_t n, const std::vector<std::size_t>& ranks,
+                           const std::vector<OrderKey>& keys, double p);
