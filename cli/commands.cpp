@@ -482,7 +482,8 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
     build_band_request(command, scenario_options, o, request);
     if (compartment > QUANTITY_RT && !request.base.care) {
         throw CliError(EXIT_USAGE, "--compartment " + o.compartment +
-                                       ": the scenario has no hospital care; give it a [care] table");
+                                       ": the scenario has no care settings (give --care, --beds "
+                                       "or a [care] table)");
     }
     request.stop_requested = stop_signal_arrived;
     const unsigned long long members = band_member_count(request);

@@ -174,7 +174,8 @@ TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
         {"--range latent=0:4 --observed missing.csv", "--observed missing.csv: cannot be read"},
         {"--range latent=0:4 --chart missing/band.png", "cannot write the chart missing/band.png"},
         {"--range r0=2:3 --points 3 --samples 5", "excludes"},
-        {"--range r0=2:3 --compartment X", "expects S, E, I, R or rt"},
+        {"--range r0=2:3 --compartment X", "expects S, E, I, R, rt, ward, icu or over"},
+        {"--range r0=2:3 --compartment over", "--compartment over: the scenario has no care settings"},
         {"--range latent=0:4", "--range latent=0:4 \"0\": a period must not be zero"},
     };
     for (const auto& c : cases) {

@@ -131,6 +131,41 @@ TEST_F(CareCommand, ComparedRunsHaveTheFiguresOfTheRunsAlone)
               std::string::npos);
 }
 
+// A band with care: the beds occupied and the chance over capacity in the
+// CSV, the JSON and the chart.
+TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
+{
+    const std::string band = std::string("band --range r0=1.5:3 --samples 40 --beds 150,15") + CARE;
+    const Outcome csv = cli(band + " --csv -");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto rows = day_table(csv.out);
+    ASSERT_EQ(rows.size(), 801u);
+    double largest_share = 0.0;
+    for (const auto& row : rows) {
+        ASSERT_LE(number(row.at("icu_min")), number(row.at("icu_max")));
+        const double share = number(row.at("ward_over_share"));
+        ASSERT_TRUE(share >= 0.0 && share <= 1.0) << row.at("ward_over_share");
+        // A share of 40 runs.
+        ASSERT_EQ(share * 40, std::round(share * 40));
+        largest_share = std::max(largest_share, share);
+    }
+    EXPECT_GT(largest_share, 0.0);
+    const Outcome json = cli(band + " --compartment over --json");
+    EXPECT_NE(json.out.find("\"compartment\": \"over\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"ward_over_share\": "), std::string::npos);
+    EXPECT_NE(json.out.find("\"ward_excess_bed_days\": {\"min\": "), std::string::npos);
+    const Outcome table = cli(band);
+    EXPECT_NE(table.out.find("icu_days_over"), std::string::npos) << table.out;
+    for (const char* quantity : {"ward", "icu", "over"}) {
+        ASSERT_EQ(cli(band + " --compartment " + quantity + " --chart c.svg").status, 0);
+        const std::string svg = read_file_bytes("c.svg");
+        const std::string title = std::string(quantity) == "over" ? "chance over capacity over 40 runs"
+                                  : std::string(quantity) == "ward" ? "band of ward beds occupied"
+                                                                   : "band of ICU beds occupied";
+        EXPECT_NE(svg.find(title), std::string::npos) << quantity;
+    }
+}
+
 TEST_F(CareCommand, TheCareViewSaysWhatItShows)
 {
     ASSERT_EQ(cli(std::string("run --view care --chart c.svg --beds 300,40 --capacity 100,400,") + CARE).status, 0);
