@@ -483,7 +483,7 @@ EMSCRIPTEN_KEEPALIVE double web_band_progress()
 // The finished band's figures as valdoric-cli band --json gives them.
 EMSCRIPTEN_KEEPALIVE const char* web_band_json(int compartment)
 {
-    band_compartment = compartment >= 0 && compartment <= QUANTITY_RT ? compartment : 2;
+    band_compartment = compartment >= 0 && compartment <= QUANTITY_OVER ? compartment : 2;
     text_result = band.lines.empty() ? "" : band_json(band, band_compartment);
     return text_result.c_str();
 }

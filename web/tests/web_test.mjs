@@ -538,10 +538,31 @@ function firstDifference(a, b) {
                                   document.querySelectorAll("#comparison-table tbody tr")[0].children.length === 11),
         "the comparison panel shows the care figures");
   await page.evaluate(() => Valdoric.command("compare_view"));
+  // The band of the town: its beds occupied and its chance over capacity
+  // are valdoric-cli band's.
+  await page.evaluate(() => Valdoric.command("ranges_view"));
+  await page.waitForFunction(() => Number(document.body.dataset.bandDone || 0) > 0);
+  const bandArgs = ["band", ...args, "--range", "r0=2:3", "--samples", "200"];
+  await page.click("text=Compare");
+  const [bandCsv] = await Promise.all([page.waitForEvent("download"), page.click("[data-command=band_csv]")]);
+  check(readFileSync(await bandCsv.path(), "utf8") === execFileSync(cli, [...bandArgs, "--csv", "-"], { encoding: "utf8" }),
+        "the page's band CSV with care is valdoric-cli's, byte for byte");
+  await page.selectOption("#band-compartment", "7");
+  await page.waitForFunction(() => Valdoric.bandJson().includes('"compartment": "over"'));
+  check(await page.evaluate(() => Valdoric.bandJson()) ===
+        execFileSync(cli, [...bandArgs, "--compartment", "over", "--json"], { encoding: "utf8" }),
+        "the page's chance over capacity is valdoric-cli's");
+  check(/^Chance over capacity over 200 runs .*: at the most \d+% of runs over the ward beds/.test(
+          await page.getAttribute("#chart", "aria-label")), "the chart says the chance over capacity",
+        await page.getAttribute("#chart", "aria-label"));
+  check(await page.locator("#band-table tbody th", { hasText: "Days short of ICU beds" }).count() === 1,
+        "the band's summary has the days short of beds");
+  await page.screenshot({ path: join(outFolder, "web-band-care.png") });
   await page.addScriptTag({ path: AXE });
   const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
-  check(result.violations.length === 0, "axe-core: no violation with the care view",
+  check(result.violations.length === 0, "axe-core: no violation with the care view and its band",
         result.violations.map((v) => `${v.id} (${v.impact})`).join("; "));
+  await page.evaluate(() => Valdoric.command("ranges_view"));
   // No care outputs: the day table is the one without care again.
   before = await painted(page);
   await page.evaluate(() => Valdoric.command("care"));

@@ -17,7 +17,9 @@ let bandTimer = null;
 // Edits within this time (ms) start one band, not one each.
 const BAND_DELAY = 150;
 const BAND_FIGURE_KEYS = ["peak_infectious", "peak_day", "attack_rate", "days_under_reduction",
-                          "rt_below_one_day"];
+                          "rt_below_one_day", "ward_peak", "ward_days_over", "ward_excess_bed_days",
+                          "icu_peak", "icu_days_over", "icu_excess_bed_days"];
+const CHANCE_OVER = "7";
 
 export const currentBandJson = () => bandJson;
 export const bandShown = () => state.study === "band";
@@ -102,12 +104,24 @@ export function scheduleBand() {
 
 // Computes the band a slice at a time, so that the page keeps answering; an
 // edit meanwhile drops it and starts another.
+// The beds occupied and the chance over capacity are there with care
+// settings only.
+function offerCareQuantities() {
+  const select = byId("band-compartment");
+  const care = api.careOn() === 1;
+  for (const option of select.querySelectorAll(".care-option")) {
+    option.hidden = option.disabled = !care;
+  }
+  if (!care && select.selectedOptions[0]?.classList.contains("care-option")) select.value = "2";
+}
+
 function startBand() {
   bandTimer = null;
   const generation = ++bandGeneration;
   const message = byId("band-message");
   const progress = byId("band-progress");
   const started = performance.now();
+  offerCareQuantities();
   const compartment = Number(byId("band-compartment").value);
   const refusal = ranges.length
     ? api.bandStart(api.saveScenario(), rangesText(), Number(byId("band-design").value),
@@ -156,10 +170,18 @@ function showBandSummary() {
     body.append(row);
   }
   const peak = figures.summary.peak_infectious;
-  byId("chart").setAttribute("aria-label",
-    `Band of ${figures.compartment} over ` +
-    `${figures.members} runs with ranges of ${figures.ranges.map((r) => r.key).join(", ")}: ` +
-    `peak I from ${number(peak.p5, 2)} to ${number(peak.p95, 2)} per 100K for the middle 90% of runs`);
+  const over = (key) => Math.max(0, ...figures.lines.map((line) => line[key] ?? 0));
+  const ranged = `${figures.members} runs with ranges of ${figures.ranges.map((r) => r.key).join(", ")}`;
+  const beds = { ward: ["ward beds occupied", figures.summary.ward_peak],
+                 icu: ["ICU beds occupied", figures.summary.icu_peak] }[figures.compartment];
+  byId("chart").setAttribute("aria-label", figures.compartment === "over"
+    ? `Chance over capacity over ${ranged}: at the most ${number(over("ward_over_share") * 100, 0)}% of runs ` +
+      `over the ward beds and ${number(over("icu_over_share") * 100, 0)}% over the ICU beds at once`
+    : beds
+      ? `Band of ${beds[0]} over ${ranged}: their peak from ${number(beds[1].p5, 0)} to ` +
+        `${number(beds[1].p95, 0)} beds for the middle 90% of runs`
+      : `Band of ${figures.compartment} over ${ranged}: ` +
+        `peak I from ${number(peak.p5, 2)} to ${number(peak.p95, 2)} per 100K for the middle 90% of runs`);
 }
 
 export function setBanding(on) {
