@@ -53,16 +53,29 @@ std::vector<ComparedRun> member_runs(const BandRequest& request, unsigned long l
     return runs;
 }
 
-// Written out as the textbook gives it, apart from the study's code.
+// Written out as the textbook gives it, apart from the study's code: sorted
+// with NaNs last, x[h] + (h - floor h)(x[h+1] - x[h]), NaN when either is.
 double type7(std::vector<double> values, double p)
 {
-    std::sort(values.begin(), values.end());
+    std::sort(values.begin(), values.end(), [](double a, double b) {
+        return std::isnan(a) ? false : std::isnan(b) ? true : a < b;
+    });
     const double h = (values.size() - 1) * p;
     const std::size_t lo = static_cast<std::size_t>(std::floor(h));
-    if (lo + 1 >= values.size()) {
+    if (lo + 1 >= values.size() || h == std::floor(h)) {
         return values[lo];
     }
-    return values[lo] + (h - std::floor(h)) * (values[lo + 1] - values[lo]);
+    const double a = values[lo], b = values[lo + 1];
+    if (std::isnan(a) || std::isnan(b)) {
+        return NAN;
+    }
+    return a == b ? a : a + (h - std::floor(h)) * (b - a);
+}
+
+// Equal, or both not a number.
+bool same_figure(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 TEST(Band, ARangeOfNoWidthIsTheSingleRunBitForBit)
@@ -94,39 +107,64 @@ TEST(Band, ARangeOfNoWidthIsTheSingleRunBitForBit)
     }
 }
 
+// Every line's figures, in every mode, with members whose interventions
+// switch at different steps and members that overflow: the quantiles of
+// the members run one at a time.
 TEST(Band, FiguresAreTheQuantilesOfEveryRunKeptAndSorted)
 {
-    const char* toml = "t_max = 120\n[intermittent]\nreduction = 0.7\non = 300\noff = 60\n";
     struct Case {
+        const char* toml;
+        std::vector<std::string> ranges;
         BandDesign design;
         unsigned long long count;
-    } cases[] = {{BandDesign::grid, 3}, {BandDesign::sobol, 11}};
+        unsigned long long members;
+    } cases[] = {
+        {"t_max = 120\n[intermittent]\nreduction = 0.7\non = 300\noff = 60\n",
+         {"r0=2:3.5", "infectious=4:7", "intermittent.on=200:400"}, BandDesign::grid, 3, 27},
+        {"t_max = 120\n[intermittent]\nreduction = 0.7\non = 300\noff = 60\n",
+         {"r0=2:3.5", "infectious=4:7", "intermittent.on=200:400"}, BandDesign::sobol, 11, 11},
+        {"t_max = 100\n[[one_time]]\nreduction = 0.6\nfrom = 10\nto = 40\n"
+         "[[one_time]]\nreduction = 0.2\nfrom = 40\nto = 60\n[[one_time]]\nreduction = 0.9\nfrom = 70\nto = 80\n",
+         {"one_time.1.from=5.1:20.3", "one_time.2.to=45:65.7", "r0=1.5:3"}, BandDesign::sobol, 23, 23},
+        {"t_max = 60\n", {"r0=2:1e40", "latent=2:9"}, BandDesign::sobol, 17, 17},
+    };
     for (const Case& c : cases) {
-        const BandRequest request =
-            request_of(toml, {"r0=2:3.5", "infectious=4:7", "intermittent.on=200:400"}, c.design,
-                       c.count);
+        const BandRequest request = request_of(c.toml, c.ranges, c.design, c.count);
         const Band band = run_band(request);
-        ASSERT_EQ(band.members, c.design == BandDesign::grid ? 27u : 11u);
+        ASSERT_EQ(band.members, c.members);
         const std::vector<ComparedRun> runs = member_runs(request, band.members);
-        for (std::size_t j = 0; j < band.lines.size(); j += 37) {
+        for (std::size_t j = 0; j < band.lines.size(); ++j) {
             for (int comp = 0; comp < MAX_EQUATIONS; ++comp) {
                 std::vector<double> values;
                 for (const ComparedRun& run : runs) {
                     values.push_back(state_value(run.lines[j], comp));
                 }
                 for (int k = 0; k < BAND_FIGURES; ++k) {
-                    EXPECT_EQ(band.lines[j].compartments[comp][k],
-                              type7(values, BAND_PROBABILITIES[k]))
-                        << "line " << j << " compartment " << comp << " figure " << k;
+                    ASSERT_TRUE(same_figure(band.lines[j].compartments[comp][k],
+                                            type7(values, BAND_PROBABILITIES[k])))
+                        << c.toml << "line " << j << " compartment " << comp << " figure " << k
+                        << ": " << band.lines[j].compartments[comp][k] << " against "
+                        << type7(values, BAND_PROBABILITIES[k]);
                 }
             }
         }
-        std::vector<double> peaks;
-        for (const ComparedRun& run : runs) {
-            peaks.push_back(run.summary.peak_infectious);
-        }
-        for (int k = 0; k < BAND_FIGURES; ++k) {
-            EXPECT_EQ(band.summary[0].second[k], type7(peaks, BAND_PROBABILITIES[k])) << k;
+        const auto summary_values = [&](auto figure) {
+            std::vector<double> values;
+            for (const ComparedRun& run : runs) {
+                values.push_back(figure(run.summary));
+            }
+            return values;
+        };
+        const std::vector<double> expected[4] = {
+            summary_values([](const RunSummary& r) { return r.peak_infectious; }),
+            summary_values([](const RunSummary& r) { return r.peak_day; }),
+            summary_values([](const RunSummary& r) { return attack_rate(r); }),
+            summary_values([](const RunSummary& r) { return days_under_reduction(r); })};
+        for (int f = 0; f < 4; ++f) {
+            for (int k = 0; k < BAND_FIGURES; ++k) {
+                EXPECT_TRUE(same_figure(band.summary[f].second[k], type7(expected[f], BAND_PROBABILITIES[k])))
+                    << c.toml << band.summary[f].first << " " << k;
+            }
         }
     }
 }
