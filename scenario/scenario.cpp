@@ -143,8 +143,11 @@ void enter_dialog(const Scenario& scenario, const DialogLogic& dialog)
 {
     std::vector<TypedEntry> entries;
     for (const SettingRow& row : setting_rows()) {
+        if (row.dialog != &dialog) {
+            continue;  // looked up only for its own dialog: a band types many members
+        }
         const auto given = scenario.texts.find(row.key);
-        if (row.dialog == &dialog && given != scenario.texts.end()) {
+        if (given != scenario.texts.end()) {
             entries.push_back(TypedEntry{row.control_id, entry_text(row, given->second)});
         }
     }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr OrderKey SIGN = OrderKey{1} << 63;
 // Below this many keys a level sorts them: a histogram costs more.
-constexpr std::size_t SMALL = 48;
+constexpr std::size_t SMALL = 256;
 
 int bit_width(OrderKey value)
 {
@@ -21,18 +21,6 @@ int bit_width(OrderKey value)
 }
 
 }  // namespace
-
-OrderKey order_key(double value)
-{
-    if (std::isnan(value)) {
-        // Above +infinity, a NaN with its sign bit just below one without:
-        // its payload is dropped, its sign kept for the outputs.
-        return std::signbit(value) ? ~OrderKey{0} - 1 : ~OrderKey{0};
-    }
-    OrderKey bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits & SIGN) != 0 ? ~bits : bits | SIGN;  // negatives in reverse
-}
 
 double key_value(OrderKey key)
 {
@@ -75,15 +63,14 @@ bool RankSelection::set_range(const KeyRange& range)
     low_ = range.low;
     alike_ = range.low == range.high;
     // Buckets over the range, RANK_BUCKETS at most.
-    const int width = bit_width(range.high - range.low);
-    shift_ = std::max(0, width - 11);
+    shift_ = std::max(0, bit_width(range.high - range.low) - 11);
     return alike_;
 }
 
-void RankSelection::count(const double* values, std::size_t size, std::uint32_t* counts) const
+void RankSelection::count(const OrderKey* keys, std::size_t size, std::uint32_t* counts) const
 {
     for (std::size_t k = 0; k < size; ++k) {
-        ++counts[bucket_of(order_key(values[k]))];
+        ++counts[bucket_of(keys[k])];
     }
 }
 
@@ -104,12 +91,11 @@ void RankSelection::set_counts(const std::uint32_t* counts)
     }
 }
 
-void RankSelection::gather(const double* values, std::size_t size, std::vector<OrderKey>& out) const
+void RankSelection::gather(const OrderKey* keys, std::size_t size, std::vector<OrderKey>& out) const
 {
     for (std::size_t k = 0; k < size; ++k) {
-        const OrderKey key = order_key(values[k]);
-        if (needed_[static_cast<std::size_t>(bucket_of(key))]) {
-            out.push_back(key);
+        if (needed_[static_cast<std::size_t>(bucket_of(keys[k]))]) {
+            out.push_back(keys[k]);
         }
     }
 }
@@ -163,7 +149,7 @@ std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector
     }
     std::vector<std::uint32_t> counts(RANK_BUCKETS, 0);
     for (const OrderKey key : keys) {
-        ++counts[static_cast<std::size_t>(selection.bucket_of_key(key))];
+        ++counts[static_cast<std::size_t>(selection.bucket_of(key))];
     }
     selection.set_counts(counts.data());
     std::vector<OrderKey> gathered;

@@ -8,15 +8,29 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using OrderKey = std::uint64_t;
 
 // The integer of a double's place in the order; and back (a NaN comes back
-// as the quiet NaN of its sign).
-OrderKey order_key(double value);
+// as the quiet NaN of its sign). Inline: a band takes a key of every value.
+inline OrderKey order_key(double value)
+{
+    constexpr OrderKey SIGN = OrderKey{1} << 63;
+    if (std::isnan(value)) {
+        // Above +infinity, a NaN with its sign bit just below one without:
+        // its payload is dropped, its sign kept for the outputs.
+        return std::signbit(value) ? ~OrderKey{0} - 1 : ~OrderKey{0};
+    }
+    OrderKey bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & SIGN) != 0 ? ~bits : bits | SIGN;  // negatives in reverse
+}
+
 double key_value(OrderKey key);
 
 constexpr int RANK_BUCKETS = 2048;
@@ -46,27 +60,25 @@ class RankSelection {
 public:
     explicit RankSelection(std::vector<std::size_t> ranks);
 
-    // After the range of all values is known: true when every rank is
+    // The buckets over the range of all values; true when every rank is
     // known already (all values alike).
     bool set_range(const KeyRange& range);
-    // A part's values counted into counts[RANK_BUCKETS] (added).
-    void count(const double* values, std::size_t size, std::uint32_t* counts) const;
+    // A part's keys counted into counts[RANK_BUCKETS] (added).
+    void count(const OrderKey* keys, std::size_t size, std::uint32_t* counts) const;
     // After the counts of all values: the buckets the ranks lie in.
     void set_counts(const std::uint32_t* counts);
     // A part's keys that lie in those buckets, appended to out.
-    void gather(const double* values, std::size_t size, std::vector<OrderKey>& out) const;
+    void gather(const OrderKey* keys, std::size_t size, std::vector<OrderKey>& out) const;
     // The keys at the ranks (in the ranks' order), from the keys every part
     // gathered (in any order, which this takes apart).
     std::vector<OrderKey> finish(std::vector<OrderKey>& gathered) const;
 
     const std::vector<std::size_t>& ranks() const { return ranks_; }
     // A key's bucket, and whether a rank lies in it (after set_counts).
-    int bucket_of_key(OrderKey key) const { return bucket_of(key); }
+    int bucket_of(OrderKey key) const { return static_cast<int>((key - low_) >> shift_); }
     bool needs(OrderKey key) const { return needed_[static_cast<std::size_t>(bucket_of(key))]; }
 
 private:
-    int bucket_of(OrderKey key) const { return static_cast<int>((key - low_) >> shift_); }
-
     std::vector<std::size_t> ranks_;
     OrderKey low_ = 0;
     int shift_ = 0;

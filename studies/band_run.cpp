@@ -27,7 +27,7 @@ namespace {
 
 // Lines advanced between two takings of the figures: the buffer of values
 // holds this many lines of every member.
-constexpr int BLOCK_LINES = 4;
+constexpr int BLOCK_LINES = 8;
 // Summary figures of every band, and those with R(t) or care.
 const char* const SUMMARY_NAMES[] = {"peak_infectious", "peak_day", "attack_rate",
                                      "days_under_reduction", "rt_below_one_day", "ward_peak",
@@ -56,16 +56,32 @@ std::vector<double> middles(const BandRequest& request)
     return values;
 }
 
-// What a member needs besides its lanes: its rules, its rates' base and
-// R_0, its latest on_flag, and what its summary gathers.
+// What a member needs besides its lanes and what changes at every line:
+// its rules, R_0, and the first day its R(t) is below one.
 struct Member {
     InterventionRules rules;
-    double base_rate;
     double r0;
-    int on_flag;
-    RunSummary summary;
     double rt_below_one;
-    CapacityFigures care[2];  // ward, ICU: peaks and days over, as a single run's
+};
+
+// With care, a member's beds, and of the ward and the ICU the peaks and
+// days over capacity as a single run's figures have them.
+struct MemberCare {
+    CareSettingsRecord capacity;
+    CapacityFigures figures[2];
+};
+
+// What changes at every line, four members to a group as their lanes are:
+// the base rate and latest on_flag of the intervention's decisions, and
+// what the summary keeps of them (as add_to_run_summary keeps it).
+struct alignas(32) GroupTrack {
+    double base_rate[LANES];
+    double initial_s[LANES];
+    double peak_infectious[LANES];
+    double peak_day[LANES];
+    int on_flag[LANES];
+    int steps_reduced[LANES];
+    bool finite[LANES];
 };
 
 }  // namespace
@@ -85,10 +101,11 @@ struct BandRun::State {
     std::vector<double> times;    // t of every line
 
     std::vector<LaneGroup> lanes;
+    std::vector<GroupTrack> tracks;
     std::vector<Member> data;
-    std::vector<CareSettingsRecord> capacity;  // each member's beds, with care
+    std::vector<MemberCare> member_care;  // with care
     PlannerSettingsRecord planner{};
-    std::vector<double> block;  // [line][quantity][member]
+    std::vector<OrderKey> block;  // keys of the values, [line][quantity][member]
 
     // A part of the members, by lane groups, and what its passes give.
     struct Part {
@@ -120,58 +137,85 @@ struct BandRun::State {
 
     std::size_t quantity_count() const { return quantities.size(); }
 
-    double* values_at(int line, std::size_t q)
+    OrderKey* keys_at(int line, std::size_t q)
     {
         return &block[(static_cast<std::size_t>(line) * quantity_count() + q) * members];
     }
 
-    // A member's values at a line into the block, and what its summary and
-    // the part's passes gather from them.
-    void take_line(Part& part, int b, std::size_t m, const LaneGroup& g, int lane)
+    // A group's members at a line: their intervention decided for the
+    // step, their summaries, and their values' keys into the block (with
+    // the part's ranges of them).
+    void take_group(Part& part, int b, std::size_t gi, bool stepping)
     {
-        Member& member = data[m];
+        LaneGroup& g = lanes[gi];
+        GroupTrack& track = tracks[gi];
         const int line = lines_done + b;
-        const double state[MAX_EQUATIONS] = {g.S[lane], g.E[lane], g.I[lane], g.R[lane]};
-        bool finite = true;
+        const double t = times[static_cast<std::size_t>(line)];
+        const std::size_t first = gi * LANES;
+        const int count = static_cast<int>(std::min<std::size_t>(LANES, members - first));
+        // Without an intervention every step has the base rate already.
+        if (stepping && mode != MODE_NONE) {
+            for (int lane = 0; lane < count; ++lane) {
+                track.on_flag[lane] = decide_for(data[first + static_cast<std::size_t>(lane)].rules,
+                                                 track.base_rate[lane], mode, t, g.I[lane],
+                                                 track.on_flag[lane], g.beta[lane]);
+            }
+        }
+        // A run's summary: a line's I above the peak so far (never a NaN)
+        // is the new peak; the flag of every line but the final one counts;
+        // a value out of range anywhere makes the run not finite.
+        for (int lane = 0; lane < count; ++lane) {
+            if (g.I[lane] > track.peak_infectious[lane]) {
+                track.peak_infectious[lane] = g.I[lane];
+                track.peak_day[lane] = t;
+            }
+            track.steps_reduced[lane] += stepping && track.on_flag[lane] != ON_FLAG_NONE ? 1 : 0;
+            const bool finite = std::isfinite(g.S[lane]) && std::isfinite(g.E[lane]) &&
+                                std::isfinite(g.I[lane]) && std::isfinite(g.R[lane]);
+            track.finite[lane] = track.finite[lane] && finite;
+            part.not_finite[b] += finite ? 0 : 1;
+        }
+        const double* const rows[MAX_EQUATIONS] = {g.S, g.E, g.I, g.R};
         for (std::size_t q = 0; q < quantity_count(); ++q) {
-            double value = 0.0;
+            OrderKey* keys = keys_at(b, q) + first;
+            KeyRange& range = part.ranges[static_cast<std::size_t>(b) * quantity_count() + q];
             const int kind = quantities[q];
-            if (kind < MAX_EQUATIONS) {
-                value = state[kind];
-            } else if (kind == QUANTITY_RT) {
-                value = reproduction_number_of(member, state[0]);
-                if (line % per_day == 0 && std::isnan(member.rt_below_one) && value < 1.0) {
-                    member.rt_below_one = static_cast<double>(line / per_day);
+            for (int lane = 0; lane < count; ++lane) {
+                double value;
+                if (kind < MAX_EQUATIONS) {
+                    value = rows[kind][lane];
+                } else if (kind == QUANTITY_RT) {
+                    value = reproduction_number_of(data[first + static_cast<std::size_t>(lane)],
+                                                   track.on_flag[lane], g.S[lane], line);
+                } else {
+                    value = in_persons(kind == QUANTITY_WARD ? g.H[lane] : g.C[lane], planner);
                 }
-            } else {
-                value = in_persons(kind == QUANTITY_WARD ? g.H[lane] : g.C[lane], planner);
+                keys[lane] = order_key(value);
+                range.add(keys[lane]);
             }
-            if (kind < MAX_EQUATIONS) {
-                finite = finite && std::isfinite(value);
-            }
-            values_at(b, q)[m] = value;
-            part.ranges[static_cast<std::size_t>(b) * quantity_count() + q].add(order_key(value));
         }
-        if (!finite) {
-            ++part.not_finite[b];
-        }
-        add_to_run_summary(&member.summary, line, times[static_cast<std::size_t>(line)], member.on_flag,
-                           state);
         if (care) {
-            take_care(part, b, m, g, lane, line);
+            for (int lane = 0; lane < count; ++lane) {
+                take_care(part, b, first + static_cast<std::size_t>(lane), g, lane, line);
+            }
         }
     }
 
-    double reproduction_number_of(const Member& member, double S) const
+    // R(t) of a member at a line, noting the first whole day it is below one.
+    double reproduction_number_of(Member& member, int on_flag, double S, int line) const
     {
         double reduction = 0.0;
         const InterventionRules& r = member.rules;
-        if (member.on_flag >= 1 && member.on_flag <= ONE_TIME_WINDOW_COUNT) {
-            reduction = r.one_time_windows[member.on_flag - 1].reduction;
-        } else if (member.on_flag == ON_FLAG_INTERMITTENT) {
+        if (on_flag >= 1 && on_flag <= ONE_TIME_WINDOW_COUNT) {
+            reduction = r.one_time_windows[on_flag - 1].reduction;
+        } else if (on_flag == ON_FLAG_INTERMITTENT) {
             reduction = r.intermittent_reduction;
         }
-        return ((member.r0 * (1.0 - reduction)) * S) / MODEL_POPULATION;
+        const double value = ((member.r0 * (1.0 - reduction)) * S) / MODEL_POPULATION;
+        if (line % per_day == 0 && std::isnan(member.rt_below_one) && value < 1.0) {
+            member.rt_below_one = static_cast<double>(line / per_day);
+        }
+        return value;
     }
 
     // The peaks and days over capacity of a member, as capacity_figures
@@ -180,13 +224,13 @@ struct BandRun::State {
     {
         const double t = times[static_cast<std::size_t>(line)];
         for (int k = 0; k < 2; ++k) {
-            CapacityFigures& f = data[m].care[k];
+            CapacityFigures& f = member_care[m].figures[k];
             const double value = in_persons(k == 0 ? g.H[lane] : g.C[lane], planner);
             if (line == 0 || value > f.peak) {
                 f.peak = value;
                 f.peak_day = static_cast<double>(line) * time_step;
             }
-            const double beds = beds_on_day(capacity[m], k == 1, std::floor(t));
+            const double beds = beds_on_day(member_care[m].capacity, k == 1, std::floor(t));
             if (std::isnan(beds)) {
                 continue;
             }
@@ -207,9 +251,12 @@ struct BandRun::State {
         }
     }
 
-    // Phase 1: a part's members through count lines of the block.
+    // Phase 1: a part's members through count lines of the block, a few
+    // groups at a time so that they stay in the cache between their taking
+    // and their step.
     void advance_part(Part& part, int count)
     {
+        constexpr std::size_t CHUNK = 64;
         for (KeyRange& range : part.ranges) {
             range = KeyRange{};
         }
@@ -217,26 +264,15 @@ struct BandRun::State {
         std::memset(part.over, 0, sizeof part.over);
         std::memset(part.with_beds, 0, sizeof part.with_beds);
         for (int b = 0; b < count; ++b) {
-            const int line = lines_done + b;
-            const double t = times[static_cast<std::size_t>(line)];
-            for (std::size_t gi = part.first_group; gi < part.last_group; ++gi) {
-                LaneGroup& g = lanes[gi];
-                for (int lane = 0; lane < LANES; ++lane) {
-                    const std::size_t m = gi * LANES + static_cast<std::size_t>(lane);
-                    if (m >= members) {
-                        continue;  // a lane with no member runs a copy of one
-                    }
-                    Member& member = data[m];
-                    if (line < step_count) {
-                        member.on_flag = decide_for(member.rules, member.base_rate, mode, t, g.I[lane],
-                                                    member.on_flag, g.beta[lane]);
-                    }
-                    take_line(part, b, m, g, lane);
+            const bool stepping = lines_done + b < step_count;
+            for (std::size_t gi = part.first_group; gi < part.last_group; gi += CHUNK) {
+                const std::size_t end = std::min(gi + CHUNK, part.last_group);
+                for (std::size_t g = gi; g < end; ++g) {
+                    take_group(part, b, g, stepping);
                 }
-            }
-            if (line < step_count) {
-                advance_lane_groups(&lanes[part.first_group], part.last_group - part.first_group,
-                                    time_step, care);
+                if (stepping) {
+                    advance_lane_groups(&lanes[gi], end - gi, time_step, care);
+                }
             }
         }
     }
@@ -251,7 +287,7 @@ struct BandRun::State {
             for (std::size_t q = 0; q < quantity_count(); ++q) {
                 const std::size_t s = static_cast<std::size_t>(b) * quantity_count() + q;
                 if (!alike[s]) {
-                    selections[s].count(values_at(b, q) + first, last - first,
+                    selections[s].count(keys_at(b, q) + first, last - first,
                                         &part.counts[s * RANK_BUCKETS]);
                 }
             }
@@ -268,7 +304,7 @@ struct BandRun::State {
                 const std::size_t s = static_cast<std::size_t>(b) * quantity_count() + q;
                 part.gathered[s].clear();
                 if (!alike[s]) {
-                    selections[s].gather(values_at(b, q) + first, last - first, part.gathered[s]);
+                    selections[s].gather(keys_at(b, q) + first, last - first, part.gathered[s]);
                 }
             }
         }
@@ -303,34 +339,46 @@ struct BandRun::State {
         }
     }
 
+    // Each part on its own thread, the same one every time.
+    template <typename Work>
+    void on_parts(Work work)
+    {
+        pool->run_on_each([&](int k) {
+            if (static_cast<std::size_t>(k) < parts.size()) {
+                work(parts[static_cast<std::size_t>(k)]);
+            }
+        });
+    }
+
     void take_block(int count)
     {
         const std::size_t selections_count = static_cast<std::size_t>(count) * quantity_count();
-        pool->run(static_cast<int>(parts.size()), [&](int k) { advance_part(parts[static_cast<std::size_t>(k)], count); });
+        on_parts([&](Part& part) { advance_part(part, count); });
         // The ranges of all members, and the selections they allow.
         for (std::size_t s = 0; s < selections_count; ++s) {
             KeyRange range;
             for (const Part& part : parts) {
                 range.merge(part.ranges[s]);
             }
-            selections[s] = RankSelection(ranks);
             alike[s] = selections[s].set_range(range);
         }
-        pool->run(static_cast<int>(parts.size()), [&](int k) { count_part(parts[static_cast<std::size_t>(k)], count); });
-        for (std::size_t s = 0; s < selections_count; ++s) {
+        on_parts([&](Part& part) { count_part(part, count); });
+        // The parts' counts added up, selection by selection.
+        pool->run(static_cast<int>(selections_count), [&](int task) {
+            const std::size_t s = static_cast<std::size_t>(task);
             if (alike[s]) {
-                continue;
+                return;
             }
-            std::vector<std::uint32_t>& sum = parts.front().counts;
+            std::uint32_t* const sum = &parts.front().counts[s * RANK_BUCKETS];
             for (std::size_t p = 1; p < parts.size(); ++p) {
+                const std::uint32_t* const counts = &parts[p].counts[s * RANK_BUCKETS];
                 for (int k = 0; k < RANK_BUCKETS; ++k) {
-                    sum[s * RANK_BUCKETS + static_cast<std::size_t>(k)] +=
-                        parts[p].counts[s * RANK_BUCKETS + static_cast<std::size_t>(k)];
+                    sum[k] += counts[k];
                 }
             }
-            selections[s].set_counts(&sum[s * RANK_BUCKETS]);
-        }
-        pool->run(static_cast<int>(parts.size()), [&](int k) { gather_part(parts[static_cast<std::size_t>(k)], count); });
+            selections[s].set_counts(sum);
+        });
+        on_parts([&](Part& part) { gather_part(part, count); });
         pool->run(static_cast<int>(selections_count), [&](int s) {
             figures_of(s / static_cast<int>(quantity_count()), static_cast<std::size_t>(s) % quantity_count());
         });
@@ -355,11 +403,28 @@ struct BandRun::State {
     // lines' are.
     void take_summary()
     {
+        // Each member's summary as its run would have it, one at a time.
+        const auto run_summary_of = [&](std::size_t m) {
+            const GroupTrack& track = tracks[m / LANES];
+            const LaneGroup& g = lanes[m / LANES];
+            const std::size_t lane = m % LANES;
+            RunSummary run = start_run_summary(time_step);
+            run.initial_s = track.initial_s[lane];
+            run.peak_infectious = track.peak_infectious[lane];
+            run.peak_day = track.peak_day[lane];
+            run.final_state = SeirState{g.S[lane], g.E[lane], g.I[lane], g.R[lane]};
+            run.steps_reduced = track.steps_reduced[lane];
+            run.finite = track.finite[lane];
+            return run;
+        };
+        for (std::size_t m = 0; m < members; ++m) {
+            members_not_finite += tracks[m / LANES].finite[m % LANES] ? 0 : 1;
+        }
         std::vector<std::size_t> rank_list = ranks;
         const auto figures_over = [&](auto value_of) {
             std::vector<OrderKey> keys(members);
             for (std::size_t m = 0; m < members; ++m) {
-                keys[m] = order_key(value_of(data[m]));
+                keys[m] = order_key(value_of(m));
             }
             const std::vector<OrderKey> selected = select_ranks(std::move(keys), rank_list);
             BandFigures figures;
@@ -369,29 +434,30 @@ struct BandRun::State {
             }
             return figures;
         };
-        summary.emplace_back(SUMMARY_NAMES[0], figures_over([](const Member& m) { return m.summary.peak_infectious; }));
-        summary.emplace_back(SUMMARY_NAMES[1], figures_over([](const Member& m) { return m.summary.peak_day; }));
-        summary.emplace_back(SUMMARY_NAMES[2], figures_over([](const Member& m) { return attack_rate(m.summary); }));
-        summary.emplace_back(SUMMARY_NAMES[3], figures_over([](const Member& m) { return days_under_reduction(m.summary); }));
+        summary.emplace_back(SUMMARY_NAMES[0], figures_over([&](std::size_t m) { return run_summary_of(m).peak_infectious; }));
+        summary.emplace_back(SUMMARY_NAMES[1], figures_over([&](std::size_t m) { return run_summary_of(m).peak_day; }));
+        summary.emplace_back(SUMMARY_NAMES[2], figures_over([&](std::size_t m) { return attack_rate(run_summary_of(m)); }));
+        summary.emplace_back(SUMMARY_NAMES[3], figures_over([&](std::size_t m) { return days_under_reduction(run_summary_of(m)); }));
         if (request.with_rt) {
-            summary.emplace_back(SUMMARY_NAMES[RT_SUMMARY], figures_over([](const Member& m) { return m.rt_below_one; }));
+            summary.emplace_back(SUMMARY_NAMES[RT_SUMMARY], figures_over([&](std::size_t m) { return data[m].rt_below_one; }));
         }
         if (care) {
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY], figures_over([](const Member& m) { return m.care[0].peak; }));
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + 1], figures_over([](const Member& m) { return m.care[1].peak; }));
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + 2], figures_over([](const Member& m) { return m.care[0].days_over; }));
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + 3], figures_over([](const Member& m) { return m.care[1].days_over; }));
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + 4], figures_over([](const Member& m) { return m.care[0].excess_bed_days; }));
-            summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + 5], figures_over([](const Member& m) { return m.care[1].excess_bed_days; }));
-        }
-        for (const Member& m : data) {
-            members_not_finite += m.summary.finite ? 0 : 1;
+            for (int k = 0; k < 6; ++k) {
+                // ward_peak, icu_peak, ward_days_over, ...: the ward's and
+                // the ICU's in turn.
+                const int icu = k % 2;
+                summary.emplace_back(SUMMARY_NAMES[CARE_SUMMARY + k], figures_over([&](std::size_t m) {
+                    const CapacityFigures& f = member_care[m].figures[icu];
+                    return k < 2 ? f.peak : k < 4 ? f.days_over : f.excess_bed_days;
+                }));
+            }
         }
         // The members are no longer needed; the band is.
         std::vector<Member>().swap(data);
         std::vector<LaneGroup>().swap(lanes);
-        std::vector<CareSettingsRecord>().swap(capacity);
-        std::vector<double>().swap(block);
+        std::vector<GroupTrack>().swap(tracks);
+        std::vector<MemberCare>().swap(member_care);
+        std::vector<OrderKey>().swap(block);
         std::vector<Part>().swap(parts);
     }
 
@@ -404,14 +470,19 @@ struct BandRun::State {
         }
         Member& member = data[m];
         member.rules = rules_of(s);
-        member.base_rate = ModelRates.base_transmission_rate;
         member.r0 = s.r0;
-        member.on_flag = ON_FLAG_NONE;
-        member.summary = start_run_summary(s.time_step);
         member.rt_below_one = NAN;
-        member.care[0] = member.care[1] = CapacityFigures{NAN, NAN, false, NAN, NAN, NAN};
         LaneGroup& g = lanes[m / LANES];
         const int lane = static_cast<int>(m % LANES);
+        // The summary starts at line 0, whose I is the first peak.
+        GroupTrack& track = tracks[m / LANES];
+        track.base_rate[lane] = ModelRates.base_transmission_rate;
+        track.on_flag[lane] = ON_FLAG_NONE;
+        track.initial_s[lane] = progress.state[0];
+        track.peak_infectious[lane] = progress.state[2];
+        track.peak_day[lane] = 0.0;
+        track.steps_reduced[lane] = 0;
+        track.finite[lane] = true;
         g.S[lane] = progress.state[0];
         g.E[lane] = progress.state[1];
         g.I[lane] = progress.state[2];
@@ -426,7 +497,8 @@ struct BandRun::State {
         g.ward_leave[lane] = CareRates.ward_leave;
         g.icu_leave[lane] = CareRates.icu_leave;
         if (care) {
-            capacity[m] = CareSettings;
+            const CapacityFigures none{NAN, NAN, false, NAN, NAN, NAN};
+            member_care[m] = MemberCare{CareSettings, {none, none}};
         }
     }
 
@@ -479,9 +551,10 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
         s.planner = s.central.planner;
         s.line_count = s.step_count + 1;
         s.lanes.resize((s.members + LANES - 1) / LANES);
+        s.tracks.resize(s.lanes.size());
         s.data.resize(s.members);
         if (s.care) {
-            s.capacity.resize(s.members);
+            s.member_care.resize(s.members);
         }
         const std::size_t groups = s.lanes.size();
         const std::size_t part_count =
@@ -491,8 +564,7 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
             s.parts[k].first_group = groups * k / part_count;
             s.parts[k].last_group = groups * (k + 1) / part_count;
         }
-        s.pool->run(static_cast<int>(part_count), [&](int k) {
-            const State::Part& part = s.parts[static_cast<std::size_t>(k)];
+        s.on_parts([&](const State::Part& part) {
             for (std::size_t m = part.first_group * LANES; m < std::min(part.last_group * LANES, s.members); ++m) {
                 if (m % 1024 == 0 && s.stop_asked()) {
                     return;
@@ -527,9 +599,9 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
         part.counts.resize(per_block * RANK_BUCKETS);
         part.gathered.resize(per_block);
     }
-    s.selections.assign(per_block, RankSelection({}));
-    s.alike.assign(per_block, false);
     s.ranks = ranks_for(s.members, BAND_PROBABILITIES, BAND_FIGURES);
+    s.selections.assign(per_block, RankSelection(s.ranks));
+    s.alike.assign(per_block, false);
     s.lines.resize(static_cast<std::size_t>(s.line_count));
     s.times.resize(static_cast<std::size_t>(s.line_count));
     double t = 0.0;

@@ -1,9 +1,34 @@
 #include "studies/worker_pool.h"
 
+#include <chrono>
+
+namespace {
+
+// How long a thread waits awake for the next round or the end of this one.
+constexpr std::chrono::microseconds AWAKE_WAIT{300};
+
+// Waits awake until done() or AWAKE_WAIT has passed; true when done().
+// Between looks it yields, so that a thread it waits for runs even when the
+// threads outnumber the processors.
+template <typename Done>
+bool wait_awake(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + AWAKE_WAIT;
+    while (!done()) {
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() > until) {
+            return done();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 WorkerPool::WorkerPool(int threads)
 {
     for (int k = 1; k < threads; ++k) {
-        workers_.emplace_back([this] { serve(); });
+        workers_.emplace_back([this, k] { serve(k); });
     }
 }
 
@@ -19,47 +44,96 @@ WorkerPool::~WorkerPool()
     }
 }
 
-void WorkerPool::take_tasks()
+void WorkerPool::take_task(const std::function<void(int)>& work, int task)
 {
+    try {
+        work(task);
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_) {
+            error_ = std::current_exception();
+        }
+    }
+    if (--unfinished_ == 0) {
+        // The lock orders this with end_round's check before it sleeps.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_all();
+    }
+}
+
+void WorkerPool::take_tasks(const std::function<void(int)>& work, int tasks)
+{
+    for (int task = next_++; task < tasks; task = next_++) {
+        take_task(work, task);
+    }
+}
+
+void WorkerPool::serve(int index)
+{
+    long seen = 0;
     while (true) {
-        int task = 0;
+        const auto new_round = [&] { return closing_ || round_ != seen; };
+        if (!wait_awake(new_round)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, new_round);
+        }
+        if (closing_) {
+            return;
+        }
+        const std::function<void(int)>* work = nullptr;
+        int tasks = 0;
+        bool fixed = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (next_ >= tasks_) {
-                return;
-            }
-            task = next_++;
+            seen = round_;
+            work = work_;  // null: the round ended before this thread came
+            tasks = tasks_;
+            fixed = fixed_;
+            busy_ += work != nullptr ? 1 : 0;
         }
-        try {
-            (*work_)(task);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (!error_) {
-                error_ = std::current_exception();
+        if (work != nullptr) {
+            if (fixed) {
+                take_task(*work, index);
+            } else {
+                take_tasks(*work, tasks);
             }
-        }
-        {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (--unfinished_ == 0) {
-                done_.notify_all();
-            }
+            --busy_;
+            done_.notify_all();
         }
     }
 }
 
-void WorkerPool::serve()
+void WorkerPool::start_round(int tasks, const std::function<void(int)>& work, bool fixed)
 {
-    long seen = 0;
-    while (true) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return closing_ || round_ != seen; });
-            if (closing_) {
-                return;
-            }
-            seen = round_;
-        }
-        take_tasks();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        tasks_ = tasks;
+        fixed_ = fixed;
+        next_ = 0;
+        unfinished_ = tasks;
+        error_ = nullptr;
+        ++round_;
+    }
+    wake_.notify_all();
+}
+
+void WorkerPool::end_round()
+{
+    const auto finished = [&] { return unfinished_ == 0 && busy_ == 0; };
+    wait_awake(finished);
+    std::exception_ptr error;
+    {
+        // Checked again under the lock: a worker may have joined the round
+        // after the check above, and must leave it before the round ends.
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, finished);
+        work_ = nullptr;
+        error = error_;
+    }
+    if (error) {
+        std::rethrow_exception(error);
     }
 }
 
@@ -74,25 +148,18 @@ void WorkerPool::run(int tasks, const std::function<void(int)>& work)
         }
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        tasks_ = tasks;
-        next_ = 0;
-        unfinished_ = tasks;
-        error_ = nullptr;
-        ++round_;
+    start_round(tasks, work, false);
+    take_tasks(work, tasks);
+    end_round();
+}
+
+void WorkerPool::run_on_each(const std::function<void(int)>& work)
+{
+    if (workers_.empty()) {
+        work(0);
+        return;
     }
-    wake_.notify_all();
-    take_tasks();
-    std::exception_ptr error;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return unfinished_ == 0; });
-        work_ = nullptr;
-        error = error_;
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
+    start_round(threads(), work, true);
+    take_task(work, 0);
+    end_round();
 }

@@ -124,12 +124,16 @@ std::vector<OrderKey> select_in_parts(const std::vector<double>& values,
                                       const std::vector<std::size_t>& ranks, int parts)
 {
     const std::size_t n = values.size();
+    std::vector<OrderKey> keys;
+    for (const double v : values) {
+        keys.push_back(order_key(v));
+    }
     RankSelection selection(ranks);
     KeyRange range;
     for (int p = 0; p < parts; ++p) {
         KeyRange part;
         for (std::size_t k = n * p / parts; k < n * (p + 1) / parts; ++k) {
-            part.add(order_key(values[k]));
+            part.add(keys[k]);
         }
         range.merge(part);
     }
@@ -137,14 +141,14 @@ std::vector<OrderKey> select_in_parts(const std::vector<double>& values,
         std::vector<std::uint32_t> counts(RANK_BUCKETS, 0);
         for (int p = 0; p < parts; ++p) {
             const std::size_t first = n * p / parts, last = n * (p + 1) / parts;
-            selection.count(values.data() + first, last - first, counts.data());
+            selection.count(keys.data() + first, last - first, counts.data());
         }
         selection.set_counts(counts.data());
     }
     std::vector<OrderKey> gathered;
     for (int p = parts - 1; p >= 0; --p) {  // the parts' order must not matter
         const std::size_t first = n * p / parts, last = n * (p + 1) / parts;
-        selection.gather(values.data() + first, last - first, gathered);
+        selection.gather(keys.data() + first, last - first, gathered);
     }
     return selection.finish(gathered);
 }
