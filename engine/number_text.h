@@ -9,6 +9,11 @@
 void format_shortest(char* text, int capacity, double value);
 std::string shortest_text(double value);
 
+// The same by fmt's formatting (used where the C++ library has no
+// to_chars for doubles); false for infinities, NaNs and a capacity below
+// 32. Only where fmt's headers are.
+bool format_shortest_with_fmt(char* text, int capacity, double value);
+
 // The whole text read as a finite double (the forms strtod reads); false
 // for an empty text, one with anything after the number, or an infinity or
 // NaN.

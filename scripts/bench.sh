@@ -31,6 +31,12 @@ every=$(median_us BM_10000_days_every_step)
 rest=$(median_us BM_10000_days)
 echo "10000 days without intervention: every step computed $every us, steps at rest left out $rest us" \
     "($(echo "scale=1; $every / $rest" | bc -l) times faster)"
+band_one=$(median_us BM_band_members/1/real_time)
+band_two=$(median_us BM_band_members/2/real_time)
+band_floor=$(median_us BM_band_floor/real_time)
+echo "band of 10000 members: a member costs $(echo "scale=2; $band_one / $band_floor" | bc -l) plain runs" \
+    "on one thread (aim: at most 1.0); two threads give $(echo "scale=2; $band_one / $band_two" | bc -l)" \
+    "times one (aim: at least 1.8)"
 floor=$(awk '$1 == "BM_plain_run/real_time/threads:1_median" { print $NF }' "$out/native.txt")
 for threads in 1 2; do
     rows=$(awk -v name="BM_sweep_row/real_time/threads:${threads}_median" '$1 == name { print $NF }' "$out/native.txt")

@@ -4,8 +4,9 @@
 set -eu
 
 native="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev"
-# Scenario files and the studies built on them (valdoric-cli, the web page).
-studies="libtomlplusplus-dev libboost-random-dev libdlib-dev"
+# Scenario files and the studies built on them (valdoric-cli, the web page);
+# fmt writes numbers where the page's C++ library cannot.
+studies="libtomlplusplus-dev libboost-random-dev libdlib-dev libfmt-dev"
 # valdoric-cli: cairo for the charts, a fixed-pitch font, options and scenario files.
 cli="libcairo2-dev fonts-dejavu-core libcli11-dev $studies"
 fuzz="clang-14 libclang-rt-14-dev"

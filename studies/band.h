@@ -150,8 +150,9 @@ int band_quantity_of(const std::string& letter);
 std::string band_csv(const Band& band);
 // The request, the summary figures, and the chosen quantity's figures line
 // by line, as one JSON object; for the chance over capacity, the two shares
-// at every line.
-std::string band_json(const Band& band, int compartment);
+// at every line. Without lines: all but the lines (a page's summary of the
+// band, quick to write).
+std::string band_json(const Band& band, int compartment, bool with_lines = true);
 // The summary figures for people.
 std::string band_table(const Band& band);
 

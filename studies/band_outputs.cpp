@@ -161,7 +161,7 @@ std::string json_figures(const BandFigures& figures)
 
 }  // namespace
 
-std::string band_json(const Band& band, int compartment)
+std::string band_json(const Band& band, int compartment, bool with_lines)
 {
     const int c = shown_quantity(band, compartment);
     const PlannerSettingsRecord& planner = band.central.planner;
@@ -194,7 +194,11 @@ std::string band_json(const Band& band, int compartment)
         json += std::string(k > 0 ? ", " : "") + "\"" + central_names[k] +
                 "\": " + figure_text(central_figure(band, central_names[k]), true);
     }
-    json += "},\n  \"compartment\": \"" + quantity_letter(c) + "\",\n  \"lines\": [";
+    json += "},\n  \"compartment\": \"" + quantity_letter(c) + "\"";
+    if (!with_lines) {
+        return json + "\n}\n";
+    }
+    json += ",\n  \"lines\": [";
     for (std::size_t j = 0; j < band.lines.size(); ++j) {
         const BandLine& line = band.lines[j];
         json += std::string(j > 0 ? "," : "") + "\n    {\"t\": " + figure_text(line.t, true);

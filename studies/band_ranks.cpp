@@ -128,6 +128,83 @@ std::vector<OrderKey> RankSelection::finish(std::vector<OrderKey>& gathered) con
     return keys;
 }
 
+KeptOrder::KeptOrder(std::size_t n) : order_(n), other_(n)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        order_[k] = static_cast<std::uint32_t>(k);
+    }
+}
+
+std::vector<OrderKey> KeptOrder::ranks_of(const OrderKey* keys, const std::vector<std::size_t>& ranks)
+{
+    if (!insert_in_order(keys)) {
+        sort_by_digits(keys);
+    }
+    std::vector<OrderKey> found;
+    for (const std::size_t r : ranks) {
+        found.push_back(keys[order_[r]]);
+    }
+    return found;
+}
+
+bool KeptOrder::insert_in_order(const OrderKey* keys)
+{
+    // Each value moved down past larger ones; a few moves per value at
+    // most, or the digits sort them.
+    const std::size_t n = order_.size();
+    std::size_t moves_left = 8 * n;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint32_t index = order_[i];
+        const OrderKey key = keys[index];
+        std::size_t j = i;
+        while (j > 0 && keys[order_[j - 1]] > key) {
+            order_[j] = order_[j - 1];
+            --j;
+            if (--moves_left == 0) {
+                order_[j] = index;
+                return false;
+            }
+        }
+        order_[j] = index;
+    }
+    return true;
+}
+
+void KeptOrder::sort_by_digits(const OrderKey* keys)
+{
+    // Least significant digit first, eleven bits at a time, each pass
+    // stable; a digit every key shares is passed over.
+    constexpr int BITS = 11;
+    const std::size_t n = order_.size();
+    OrderKey all_and = ~OrderKey{0}, all_or = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        all_and &= keys[k];
+        all_or |= keys[k];
+    }
+    const OrderKey differing = all_and ^ all_or;
+    std::vector<std::size_t> counts(std::size_t{1} << BITS);
+    for (int shift = 0; shift < 64; shift += BITS) {
+        const OrderKey mask = ((OrderKey{1} << BITS) - 1) << shift;
+        if ((differing & mask) == 0) {
+            continue;
+        }
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const std::uint32_t index : order_) {
+            ++counts[static_cast<std::size_t>((keys[index] & mask) >> shift)];
+        }
+        std::size_t start = 0;
+        for (std::size_t& count : counts) {
+            const std::size_t c = count;
+            count = start;
+            start += c;
+        }
+        for (const std::uint32_t index : order_) {
+            other_[counts[static_cast<std::size_t>((keys[index] & mask) >> shift)]++] = index;
+        }
+        order_.swap(other_);
+    }
+}
+
 std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector<std::size_t>& ranks)
 {
     if (keys.size() <= SMALL) {

@@ -88,6 +88,28 @@ private:
     std::vector<std::size_t> rank_within_;  // per rank: its rank within the bucket
 };
 
+// The values of one quantity line after line, kept in order: a line's
+// values are put in order from the order of the line before by insertion
+// (one pass where few change places, as members' curves seldom cross), or,
+// when that would take more than a few moves per value, sorted afresh by
+// their keys' digits. Linear in the number of values either way; a band of
+// few members ranks its lines this way, without a selection's buckets.
+class KeptOrder {
+public:
+    explicit KeptOrder(std::size_t n);
+
+    // The keys at the ranks (sorted ranks, in their order) among keys[0] to
+    // keys[n - 1], the order kept for the next line.
+    std::vector<OrderKey> ranks_of(const OrderKey* keys, const std::vector<std::size_t>& ranks);
+
+private:
+    bool insert_in_order(const OrderKey* keys);
+    void sort_by_digits(const OrderKey* keys);
+
+    std::vector<std::uint32_t> order_;  // value indices, smallest key first
+    std::vector<std::uint32_t> other_;  // the digits' sort's second buffer
+};
+
 // All at once on one thread: the keys at the ranks among keys.
 std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector<std::size_t>& ranks);
 

@@ -28,6 +28,11 @@ namespace {
 // Lines advanced between two takings of the figures: the buffer of values
 // holds this many lines of every member.
 constexpr int BLOCK_LINES = 8;
+// Up to this many members each quantity's order is kept from line to line
+// (one pass a line where curves seldom cross); a larger band selects its
+// ranks by buckets, whose few passes over the values cost the same however
+// many cross.
+constexpr std::size_t KEPT_ORDER_MEMBERS = 4096;
 // Summary figures of every band, and those with R(t) or care.
 const char* const SUMMARY_NAMES[] = {"peak_infectious", "peak_day", "attack_rate",
                                      "days_under_reduction", "rt_below_one_day", "ward_peak",
@@ -120,6 +125,7 @@ struct BandRun::State {
     std::vector<Part> parts;
     std::unique_ptr<WorkerPool> pool;
     std::vector<RankSelection> selections;  // per line and quantity of the block
+    std::vector<KeptOrder> kept;            // per quantity, for a few members
     std::vector<std::size_t> ranks;
 
     std::vector<BandLine> lines;
@@ -180,6 +186,14 @@ struct BandRun::State {
             OrderKey* keys = keys_at(b, q) + first;
             KeyRange& range = part.ranges[static_cast<std::size_t>(b) * quantity_count() + q];
             const int kind = quantities[q];
+            if (kind < MAX_EQUATIONS && !kept.empty()) {
+                // A compartment of a few members: their keys alone (their
+                // order is kept, no range is wanted).
+                for (int lane = 0; lane < count; ++lane) {
+                    keys[lane] = order_key(rows[kind][lane]);
+                }
+                continue;
+            }
             for (int lane = 0; lane < count; ++lane) {
                 double value;
                 if (kind < MAX_EQUATIONS) {
@@ -320,7 +334,12 @@ struct BandRun::State {
         for (Part& part : parts) {
             gathered.insert(gathered.end(), part.gathered[s].begin(), part.gathered[s].end());
         }
-        const std::vector<OrderKey> keys = selections[s].finish(gathered);
+        put_figures(b, q, selections[s].finish(gathered));
+    }
+
+    // A line and quantity's figures from the keys at the ranks.
+    void put_figures(int b, std::size_t q, const std::vector<OrderKey>& keys)
+    {
         BandLine& line = lines[static_cast<std::size_t>(lines_done + b)];
         BandFigures& figures = figures_at(line, quantities[q]);
         for (int k = 0; k < BAND_FIGURES; ++k) {
@@ -354,6 +373,17 @@ struct BandRun::State {
     {
         const std::size_t selections_count = static_cast<std::size_t>(count) * quantity_count();
         on_parts([&](Part& part) { advance_part(part, count); });
+        if (!kept.empty()) {
+            // A few members: each quantity's order kept from line to line.
+            pool->run(static_cast<int>(quantity_count()), [&](int task) {
+                const std::size_t q = static_cast<std::size_t>(task);
+                for (int b = 0; b < count; ++b) {
+                    put_figures(b, q, kept[q].ranks_of(keys_at(b, q), ranks));
+                }
+            });
+            take_line_counts(count);
+            return;
+        }
         // The ranges of all members, and the selections they allow.
         for (std::size_t s = 0; s < selections_count; ++s) {
             KeyRange range;
@@ -382,6 +412,12 @@ struct BandRun::State {
         pool->run(static_cast<int>(selections_count), [&](int s) {
             figures_of(s / static_cast<int>(quantity_count()), static_cast<std::size_t>(s) % quantity_count());
         });
+        take_line_counts(count);
+    }
+
+    // The lines' t, and the members not finite or over capacity there.
+    void take_line_counts(int count)
+    {
         for (int b = 0; b < count; ++b) {
             BandLine& line = lines[static_cast<std::size_t>(lines_done + b)];
             line.t = times[static_cast<std::size_t>(lines_done + b)];
@@ -600,6 +636,9 @@ BandRun::BandRun(const BandRequest& request) : state_(new State)
         part.gathered.resize(per_block);
     }
     s.ranks = ranks_for(s.members, BAND_PROBABILITIES, BAND_FIGURES);
+    if (s.members <= KEPT_ORDER_MEMBERS) {
+        s.kept.assign(s.quantity_count(), KeptOrder(s.members));
+    }
     s.selections.assign(per_block, RankSelection(s.ranks));
     s.alike.assign(per_block, false);
     s.lines.resize(static_cast<std::size_t>(s.line_count));

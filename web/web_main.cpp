@@ -480,11 +480,12 @@ EMSCRIPTEN_KEEPALIVE double web_band_progress()
     return band_run ? static_cast<double>(band_run->lines_done()) / band_run->line_count() : 1.0;
 }
 
-// The finished band's figures as valdoric-cli band --json gives them.
-EMSCRIPTEN_KEEPALIVE const char* web_band_json(int compartment)
+// The finished band's figures as valdoric-cli band --json gives them, or
+// without the lines (the band panel's summary: thousands of numbers fewer).
+EMSCRIPTEN_KEEPALIVE const char* web_band_json(int compartment, int with_lines)
 {
     band_compartment = compartment >= 0 && compartment <= QUANTITY_OVER ? compartment : 2;
-    text_result = band.lines.empty() ? "" : band_json(band, band_compartment);
+    text_result = band.lines.empty() ? "" : band_json(band, band_compartment, with_lines != 0);
     return text_result.c_str();
 }
 

@@ -143,13 +143,15 @@ TEST_F(DialogTest, ParsingOfAnEntry)
 // Every build reads a number to the nearest double, as "%lf" should and
 // strtod does (the page's build has no from_chars; mingw's sscanf rounds
 // some long numbers wrongly), shows it in the same shortest text as the
-// smallest "%.*g" precision that reads back, and in a dialog's format as
-// printf does.
+// smallest "%.*g" precision that reads back (by fmt too, as the page does),
+// and in a dialog's format as printf does.
 TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
 {
     std::mt19937_64 random(7);
     std::vector<std::string> texts = {"+1.5", "-0", "1e-320", "4.9e-324", "2e-400", "1.7976931348623157e308",
-                                      "1.7976931348623159e308", "0.30000000000000004", "9007199254740993"};
+                                      "1.7976931348623159e308", "0.30000000000000004", "9007199254740993",
+                                      "1200", "100", "1e16", "99999999999999999", "123456789012345680000",
+                                      "0.003", "0.00001", "0", "250000"};
     for (int n = 0; n < 20000; ++n) {
         char text[64];
         std::snprintf(text, sizeof text, "%s%llu.%llue%d", n % 2 ? "-" : "+",
@@ -158,6 +160,12 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
                       static_cast<int>(random() % 700) - 350);
         texts.push_back(text);
     }
+    for (int e = -1074; e <= 1023; e += 7) {
+        char power[40];  // powers of two, whose gap below is half the one above
+        std::snprintf(power, sizeof power, "%.17g", std::ldexp(1.0, e));
+        texts.push_back(power);
+    }
+    int by_fmt_count = 0;
     for (const std::string& text : texts) {
         double read = 0.0;
         const double expected = std::strtod(text.c_str(), nullptr);
@@ -184,6 +192,15 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
             std::snprintf(reference, sizeof reference, "%.*g", exponent + 1, read);
         }
         EXPECT_STREQ(shortest, reference) << text;
+#if __has_include(<fmt/format.h>)
+        // The page's way to the same text (it leaves powers of two to the
+        // search).
+        char by_fmt[32];
+        if (format_shortest_with_fmt(by_fmt, sizeof by_fmt, read)) {
+            ++by_fmt_count;
+            EXPECT_STREQ(by_fmt, reference) << text;
+        }
+#endif
 
         for (const char* format : {"%6.2f", "%7.2f", "%8.2f", "%6.3f", "%12.5g"}) {
             char shown[DIALOG_TEXT_BUFFER_SIZE], printed[512];
@@ -193,6 +210,9 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
             }
         }
     }
+#if __has_include(<fmt/format.h>)
+    EXPECT_GT(by_fmt_count, 15000);  // all but the powers of two and what overflows
+#endif
 }
 
 TEST_F(DialogTest, RefusedOkStoresNothingAndCancelThenChangesNothing)

@@ -1,8 +1,8 @@
 // The band's outputs stay byte for byte what they were when members were
 // advanced one at a time and ranked by sorting: a table of bands (grid and
 // Sobol points, one and two threads, interventions switching at different
-// steps, members that overflow, R(t) and dates), each output's FNV-1a hash
-// against the one recorded then.
+// steps, members that overflow, R(t) and dates, few members and many),
+// each output's FNV-1a hash against the one recorded then.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,6 +55,10 @@ const Case CASES[] = {
      BandDesign::grid, 4, false, 0x444db5daaf9f1988ULL, 0x6e7ef2ecdb196c85ULL, 0xdc0e8b2c53c15f10ULL},
     {"t_max = 90\nstart_date = 2027-03-01\npopulation = 250000\n[[one_time]]\nreduction = 0.4\nfrom = 15\nto = 40\n",
      {"one_time.1.to=30:60", "r0=2:3", "initial.E=1:10"}, BandDesign::sobol, 150, true, 0xde23141bedf4f91cULL, 0x18ce122d499e93d6ULL, 0x75e2b1b4a51abaf4ULL},
+    // Bands of more members than keep their order: ranked by buckets.
+    {"t_max = 60\n", {"r0=1.5:3.5", "latent=3:6"}, BandDesign::sobol, 5000, false, 0x4b75dd7d282207c8ULL, 0xbf2bd2da4cd19c21ULL, 0x2bdde1fe4927afc8ULL},
+    {"t_max = 40\n[intermittent]\non = 100\noff = 20\n", {"r0=2:1e40", "intermittent.reduction=0.2:0.9"},
+     BandDesign::grid, 70, false, 0xd6434eab9aac2d14ULL, 0xa1295f4ac6e3d88bULL, 0xdde3f1dc263038beULL},
 };
 
 TEST(BandOutputs, AreTheRecordedBytesOnOneAndTwoThreads)

@@ -1,7 +1,8 @@
 // Ranks chosen without sorting are the ranks of the sorted values: for
 // ties, NaNs of both signs, -0 and +0, subnormals and infinities, values
 // crowded into a sliver of their range (several levels of buckets) and
-// values split into parts as threads split them. The reference sorts with
+// values split into parts as threads split them; and those of an order kept
+// from line to line. The reference sorts with
 // a comparator written here, apart from the order keys.
 #include <gtest/gtest.h>
 
@@ -173,6 +174,48 @@ TEST(BandRanks, SelectedRanksAreThoseOfTheSortedValues)
                 << expected;
             EXPECT_TRUE(same(key_value(in_three[k]), expected))
                 << c.name << " in parts: rank " << ranks[k];
+        }
+    }
+}
+
+// Lines of values that change a little (few change places) or a lot (the
+// order is sorted afresh), with ties and values out of the ordinary: the
+// kept order's ranks are the sorted values' at every line.
+TEST(BandRanks, AKeptOrderGivesTheRanksOfEveryLine)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double specials[] = {NAN, -NAN, INFINITY, -INFINITY, 0.0, -0.0, 4.9e-324};
+    for (const std::size_t n : {1u, 2u, 5u, 300u, 3000u}) {
+        for (const double shake : {0.0, 1e-4, 0.05, 1.0}) {
+            std::vector<double> values(n);
+            for (double& v : values) {
+                v = unit(random);
+            }
+            KeptOrder order(n);
+            const std::vector<std::size_t> ranks = ranks_to_check(n);
+            for (int line = 0; line < 40; ++line) {
+                for (double& v : values) {
+                    v += shake * (unit(random) - 0.5);
+                    if (random() % 500 == 0) {
+                        v = specials[random() % 7];
+                    } else if (std::isnan(v) || std::isinf(v)) {
+                        v = unit(random);
+                    } else if (random() % 50 == 0) {
+                        v = std::round(v * 4) / 4;  // ties
+                    }
+                }
+                std::vector<OrderKey> keys;
+                for (const double v : values) {
+                    keys.push_back(order_key(v));
+                }
+                const std::vector<OrderKey> found = order.ranks_of(keys.data(), ranks);
+                const std::vector<double> sorted = sorted_copy(values);
+                for (std::size_t k = 0; k < ranks.size(); ++k) {
+                    ASSERT_TRUE(same(key_value(found[k]), sorted[ranks[k]]))
+                        << n << " values, shake " << shake << ", line " << line << ", rank " << ranks[k];
+                }
+            }
         }
     }
 }

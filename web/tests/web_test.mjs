@@ -552,7 +552,7 @@ function firstDifference(a, b) {
   check(await page.evaluate(() => Valdoric.bandJson()) ===
         execFileSync(cli, [...bandArgs, "--compartment", "over", "--json"], { encoding: "utf8" }),
         "the page's chance over capacity is valdoric-cli's");
-  check(/^Chance over capacity over 200 runs .*: at the most \d+% of runs over the ward beds/.test(
+  check(/^Chance over capacity over 200 runs .*: the median run is short of ward beds on \d+ days/.test(
           await page.getAttribute("#chart", "aria-label")), "the chart says the chance over capacity",
         await page.getAttribute("#chart", "aria-label"));
   check(await page.locator("#band-table tbody th", { hasText: "Days short of ICU beds" }).count() === 1,

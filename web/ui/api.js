@@ -36,7 +36,7 @@ export function bindApi(Module) {
     bandStart: f("web_band_start", "string", ["string", "string", "number", "number", "number"]),
     bandAdvance: f("web_band_advance", "number", ["number"]),
     bandProgress: f("web_band_progress", "number", []),
-    bandJson: f("web_band_json", "string", ["number"]),
+    bandJson: f("web_band_json", "string", ["number", "number"]),
     bandCsv: f("web_band_csv", "string", []),
     drawBand: f("web_draw_band", null, ["number", "number", "number", "number"]),
     observedOpen: f("web_observed_open", "string", ["string", "string", "number", "string"]),

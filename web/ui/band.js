@@ -11,7 +11,7 @@ import { showStudyPanel, inSlices } from "./study_panels.js";
 import { setComparing } from "./comparison.js";
 
 const ranges = [];  // {key, low, high} as typed
-let bandJson = "";
+let bandJson = "";  // the band's summary (its JSON without the lines)
 let bandGeneration = 0;
 let bandTimer = null;
 // Edits within this time (ms) start one band, not one each.
@@ -21,7 +21,8 @@ const BAND_FIGURE_KEYS = ["peak_infectious", "peak_day", "attack_rate", "days_un
                           "icu_peak", "icu_days_over", "icu_excess_bed_days"];
 const CHANCE_OVER = "7";
 
-export const currentBandJson = () => bandJson;
+// The whole band as valdoric-cli band --json gives it.
+export const currentBandJson = () => (bandJson ? api.bandJson(Number(byId("band-compartment").value), 1) : "");
 export const bandShown = () => state.study === "band";
 
 const rangesText = () => ranges.map((r) => `${r.key}=${r.low.trim()}:${r.high.trim()}`).join("\n");
@@ -140,7 +141,7 @@ function startBand() {
     () => { progress.textContent = `Computing: ${Math.floor(api.bandProgress() * 100)}%`; },
     () => {
       progress.textContent = "";
-      bandJson = api.bandJson(compartment);
+      bandJson = api.bandJson(compartment, 0);
       showBandSummary();
       draw();
       document.body.dataset.bandMs = String(Math.round(performance.now() - started));
@@ -170,13 +171,13 @@ function showBandSummary() {
     body.append(row);
   }
   const peak = figures.summary.peak_infectious;
-  const over = (key) => Math.max(0, ...figures.lines.map((line) => line[key] ?? 0));
   const ranged = `${figures.members} runs with ranges of ${figures.ranges.map((r) => r.key).join(", ")}`;
   const beds = { ward: ["ward beds occupied", figures.summary.ward_peak],
                  icu: ["ICU beds occupied", figures.summary.icu_peak] }[figures.compartment];
+  const days = (key) => number(figures.summary[key]?.median ?? null, 0);
   byId("chart").setAttribute("aria-label", figures.compartment === "over"
-    ? `Chance over capacity over ${ranged}: at the most ${number(over("ward_over_share") * 100, 0)}% of runs ` +
-      `over the ward beds and ${number(over("icu_over_share") * 100, 0)}% over the ICU beds at once`
+    ? `Chance over capacity over ${ranged}, day by day: the median run is short of ward beds on ` +
+      `${days("ward_days_over")} days and of ICU beds on ${days("icu_days_over")} days`
     : beds
       ? `Band of ${beds[0]} over ${ranged}: their peak from ${number(beds[1].p5, 0)} to ` +
         `${number(beds[1].p95, 0)} beds for the middle 90% of runs`
@@ -248,7 +249,7 @@ export function setUpBand() {
     }
     shownCompartment = compartment;
     if (!bandJson) return;
-    bandJson = api.bandJson(Number(compartment));
+    bandJson = api.bandJson(Number(compartment), 0);
     showBandSummary();
     draw();
   });

@@ -28,7 +28,17 @@ export function inSlices(isCurrent, advance, onProgress, onDone) {
       return;
     }
     onProgress();
-    setTimeout(step, 0);
+    nextTask(step);
   };
   step();
+}
+
+// The next slice as a task of its own, after whatever the page has to do
+// (input, drawing), without the few milliseconds a timeout waits.
+const slices = new MessageChannel();
+const queued = [];
+slices.port1.onmessage = () => queued.shift()();
+function nextTask(callback) {
+  queued.push(callback);
+  slices.port2.postMessage(null);
 }
