@@ -24,8 +24,8 @@ int bit_width(OrderKey value)
 
 double key_value(OrderKey key)
 {
-    if (key >= ~OrderKey{0} - 1) {
-        return std::copysign(NAN, key == ~OrderKey{0} ? 1.0 : -1.0);
+    if (key == ~OrderKey{0}) {
+        return std::copysign(NAN, 1.0);
     }
     const OrderKey bits = (key & SIGN) != 0 ? key & ~SIGN : ~key;
     double value;
@@ -264,5 +264,8 @@ double quantile_from_ranks(std::size_t n, const std::vector<std::size_t>& ranks,
     if (a == b) {
         return a;  // also for infinities, where b - a is not a number
     }
-    return a + fraction * (b - a);
+    // -inf and a number give a NaN of the processor's making: written as
+    // every NaN is.
+    const double value = a + fraction * (b - a);
+    return std::isnan(value) ? NAN : value;
 }

@@ -1,6 +1,6 @@
 // Exact order statistics of many doubles without sorting them: the values
-// become integers of the same order (NaN after +infinity, a NaN's sign
-// kept and its payload not, -0 just below +0), a histogram over their range finds the few buckets
+// become integers of the same order (every NaN alike, after +infinity; -0
+// just below +0), a histogram over their range finds the few buckets
 // that hold the wanted ranks, and only those buckets' values are looked at
 // again, level by level, until each rank is known. Linear in the number of
 // values. The passes over the values (range, counts, gathering) may each be
@@ -16,15 +16,17 @@
 
 using OrderKey = std::uint64_t;
 
-// The integer of a double's place in the order; and back (a NaN comes back
-// as the quiet NaN of its sign). Inline: a band takes a key of every value.
+// The integer of a double's place in the order; and back. Every NaN is one
+// key, above +infinity, and comes back as NaN without its sign bit ("nan",
+// as the figures between two ranks write it): a NaN's sign and payload
+// follow the order in which a compiler puts an operation's operands, so
+// they are not the same on every build, and a band's outputs write every
+// NaN alike. Inline: a band takes a key of every value.
 inline OrderKey order_key(double value)
 {
     constexpr OrderKey SIGN = OrderKey{1} << 63;
     if (std::isnan(value)) {
-        // Above +infinity, a NaN with its sign bit just below one without:
-        // its payload is dropped, its sign kept for the outputs.
-        return std::signbit(value) ? ~OrderKey{0} - 1 : ~OrderKey{0};
+        return ~OrderKey{0};
     }
     OrderKey bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -115,6 +117,8 @@ std::vector<OrderKey> select_ranks(std::vector<OrderKey> keys, const std::vector
 
 // The type-7 quantile at p of n values of which the ranks' keys are known
 // (as ranks_for gave them): x[h] + (h - floor h)(x[h+1] - x[h]) with
-// h = (n - 1) p; NaN when either order statistic is NaN; for no values, NaN.
+// h = (n - 1) p; NaN (without its sign bit, as every NaN a band writes) when
+// either order statistic is NaN, or the lower is -infinity and the upper is
+// not; for no values, NaN.
 double quantile_from_ranks(std::size_t n, const std::vector<std::size_t>& ranks,
                            const std::vector<OrderKey>& keys, double p);

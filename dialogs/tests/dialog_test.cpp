@@ -165,7 +165,9 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
         std::snprintf(power, sizeof power, "%.17g", std::ldexp(1.0, e));
         texts.push_back(power);
     }
+#if __has_include(<fmt/format.h>)
     int by_fmt_count = 0;
+#endif
     for (const std::string& text : texts) {
         double read = 0.0;
         const double expected = std::strtod(text.c_str(), nullptr);

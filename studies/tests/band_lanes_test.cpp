@@ -25,12 +25,14 @@ struct Member {
     CareRatesRecord care_rates;
 };
 
-// The same bits; NaNs alike when both are NaN of the same sign (a NaN's
-// payload depends on which operand the processor takes).
+// The same bits, or both NaN: a NaN's sign and payload follow the order in
+// which the compiler puts an operation's operands, which differs between
+// builds and between the scalar and the vector code (the band writes every
+// NaN alike).
 bool same(double a, double b)
 {
     if (std::isnan(a) && std::isnan(b)) {
-        return std::signbit(a) == std::signbit(b);
+        return true;
     }
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

@@ -2,7 +2,11 @@
 // advanced one at a time and ranked by sorting: a table of bands (grid and
 // Sobol points, one and two threads, interventions switching at different
 // steps, members that overflow, R(t) and dates, few members and many),
-// each output's FNV-1a hash against the one recorded then.
+// each output's FNV-1a hash against the one recorded then. One change: a
+// NaN at a rank was written with the sign its member's arithmetic left it
+// ("-nan" or "nan", not the same on every build); every NaN is now "nan",
+// and the hashes of the bands with NaNs were recorded from the outputs then
+// with "-nan" written "nan".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,13 +56,13 @@ const Case CASES[] = {
     {"t_max = 150\n[intermittent]\non = 200\noff = 50\n", {"intermittent.reduction=0.3:0.9", "r0=2:3.5"},
      BandDesign::sobol, 200, false, 0xf0c7dafac0302b30ULL, 0x15627378d4cc4a1eULL, 0xab7b75005c6174fcULL},
     {"t_max = 100\n[[one_time]]\nreduction = 0.5\nfrom = 20\nto = 50\n", {"r0=2:1e40", "infectious=3:7"},
-     BandDesign::grid, 4, false, 0x444db5daaf9f1988ULL, 0x6e7ef2ecdb196c85ULL, 0xdc0e8b2c53c15f10ULL},
+     BandDesign::grid, 4, false, 0x210751be68200a14ULL, 0x6e7ef2ecdb196c85ULL, 0xdc0e8b2c53c15f10ULL},
     {"t_max = 90\nstart_date = 2027-03-01\npopulation = 250000\n[[one_time]]\nreduction = 0.4\nfrom = 15\nto = 40\n",
      {"one_time.1.to=30:60", "r0=2:3", "initial.E=1:10"}, BandDesign::sobol, 150, true, 0xde23141bedf4f91cULL, 0x18ce122d499e93d6ULL, 0x75e2b1b4a51abaf4ULL},
     // Bands of more members than keep their order: ranked by buckets.
     {"t_max = 60\n", {"r0=1.5:3.5", "latent=3:6"}, BandDesign::sobol, 5000, false, 0x4b75dd7d282207c8ULL, 0xbf2bd2da4cd19c21ULL, 0x2bdde1fe4927afc8ULL},
     {"t_max = 40\n[intermittent]\non = 100\noff = 20\n", {"r0=2:1e40", "intermittent.reduction=0.2:0.9"},
-     BandDesign::grid, 70, false, 0xd6434eab9aac2d14ULL, 0xa1295f4ac6e3d88bULL, 0xdde3f1dc263038beULL},
+     BandDesign::grid, 70, false, 0x272efafa15f5ee43ULL, 0xa1295f4ac6e3d88bULL, 0xdde3f1dc263038beULL},
 };
 
 TEST(BandOutputs, AreTheRecordedBytesOnOneAndTwoThreads)

@@ -19,11 +19,11 @@
 
 namespace {
 
-// NaNs last (those with the sign bit first), -0 before +0.
+// NaNs last (all alike), -0 before +0.
 bool before(double a, double b)
 {
     if (std::isnan(a) || std::isnan(b)) {
-        return !std::isnan(a) || (std::isnan(b) && std::signbit(a) && !std::signbit(b));
+        return !std::isnan(a) && std::isnan(b);
     }
     if (a == b) {
         return std::signbit(a) && !std::signbit(b);
@@ -37,11 +37,11 @@ std::vector<double> sorted_copy(std::vector<double> values)
     return values;
 }
 
-// The same value, or NaNs of the same sign (payloads are not kept).
+// The same value, or both NaN (every NaN comes back as one).
 bool same(double a, double b)
 {
     if (std::isnan(a) || std::isnan(b)) {
-        return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+        return std::isnan(a) && std::isnan(b);
     }
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -262,14 +262,16 @@ TEST(BandRanks, RanksForTheFiguresAreTheOrderStatisticsType7Reads)
 TEST(BandRanks, OrderKeysKeepTheOrderAndComeBack)
 {
     const double values[] = {-INFINITY, -1e308, -1.0, -4.9e-324, -0.0, 0.0, 4.9e-324,
-                             2.2250738585072014e-308, 1.0, 1.7976931348623157e308, INFINITY,
-                             -NAN, NAN};
+                             2.2250738585072014e-308, 1.0, 1.7976931348623157e308, INFINITY, NAN};
     for (std::size_t k = 0; k < std::size(values); ++k) {
         EXPECT_TRUE(same(key_value(order_key(values[k])), values[k])) << values[k];
         if (k > 0) {
             EXPECT_LT(order_key(values[k - 1]), order_key(values[k])) << values[k];
         }
     }
+    // Every NaN is one, written without its sign.
+    EXPECT_EQ(order_key(-NAN), order_key(NAN));
+    EXPECT_FALSE(std::signbit(key_value(order_key(-NAN))));
 }
 
 }  // namespace
