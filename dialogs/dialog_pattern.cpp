@@ -48,7 +48,8 @@ int skip_digits(const char*& text)
 // it: to the nearest double, as strtod does. from_chars, where the library
 // has it, converts the same way and faster; a value beyond the double range
 // is left to strtod, which gives the infinity or the underflowed value.
-// (mingw's sscanf rounds some long numbers wrongly; its strtod does not.)
+// (mingw's sscanf rounds some long numbers wrongly, and its strtod some
+// next to a power of two.)
 bool convert_decimal(const char* number, int length, double& value)
 {
 #ifdef __cpp_lib_to_chars

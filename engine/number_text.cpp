@@ -22,10 +22,10 @@
 namespace {
 
 // "%.*g" of value into text, and whether it reads back as value. Where the
-// library has them, to_chars and from_chars do the same as snprintf and
-// strtod (the standard defines them so), several times faster. strtod, not
-// sscanf: mingw's sscanf rounds some long numbers wrongly, its strtod does
-// not.
+// library has them, to_chars and from_chars do the same as snprintf and a
+// correct strtod (the standard defines them so), several times faster; and
+// on Windows correctly, where mingw's sscanf rounds some long numbers
+// wrongly and its strtod some next to a power of two.
 bool reads_back(char* text, int capacity, int precision, double value)
 {
 #ifdef __cpp_lib_to_chars

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <random>
 #include <cstring>
 #include <cstdio>
@@ -140,11 +142,27 @@ TEST_F(DialogTest, ParsingOfAnEntry)
     }
 }
 
-// Every build reads a number to the nearest double, as "%lf" should and
-// strtod does (the page's build has no from_chars; mingw's sscanf rounds
-// some long numbers wrongly), shows it in the same shortest text as the
-// smallest "%.*g" precision that reads back (by fmt too, as the page does),
-// and in a dialog's format as printf does.
+// The nearest double to a text, by the C++ library's from_chars where it
+// has one (the standard says it rounds correctly; mingw's strtod rounds some
+// texts next to a power of two wrongly, and its sscanf some long ones), by
+// strtod where not.
+double nearest_double(const char* text)
+{
+#ifdef __cpp_lib_to_chars
+    double value = 0.0;
+    const char* begin = text[0] == '+' ? text + 1 : text;
+    const std::from_chars_result read = std::from_chars(begin, begin + std::strlen(begin), value);
+    if (read.ec == std::errc()) {
+        return value;
+    }
+#endif
+    return std::strtod(text, nullptr);
+}
+
+// Every build reads a number to the nearest double, as "%lf" should, shows
+// it in the same shortest text as the smallest "%.*g" precision that reads
+// back (by fmt too, as the page does), and in a dialog's format as printf
+// does.
 TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
 {
     std::mt19937_64 random(7);
@@ -170,7 +188,7 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
 #endif
     for (const std::string& text : texts) {
         double read = 0.0;
-        const double expected = std::strtod(text.c_str(), nullptr);
+        const double expected = nearest_double(text.c_str());
         if (!std::isfinite(expected)) {
             EXPECT_FALSE(parse_decimal(text.c_str(), read)) << text;
             continue;
@@ -184,7 +202,7 @@ TEST_F(DialogTest, NumbersReadAndShownAsTheCLibraryDoes)
         char reference[32];
         for (double back = 0.0;; ++precision) {
             std::snprintf(reference, sizeof reference, "%.*g", precision, read);
-            if ((back = std::strtod(reference, nullptr)) == read) {
+            if ((back = nearest_double(reference)) == read) {
                 break;
             }
         }
