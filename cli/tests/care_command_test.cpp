@@ -92,6 +92,20 @@ TEST_F(CareCommand, FiguresAgainstCapacityAreWhatTheDayTableAddsUpTo)
         EXPECT_NEAR(number(figures.at(kind + "_excess_bed_days")), excess, 1e-9 * excess) << kind;
         EXPECT_EQ(number(figures.at(kind + "_first_day_over")), first) << kind;
     }
+    // No beds at all: a day is over when anyone is in a bed, so day 0
+    // (nobody admitted yet, exactly as many in beds as there are beds) is
+    // not.
+    const auto empty_rows = day_table(cli(std::string("run --table - --beds 0,0") + CARE).out);
+    const auto empty = json_figures(cli(std::string("run --json --beds 0,0") + CARE).out);
+    for (const char* kind : {"ward", "icu"}) {
+        double days = 0;
+        for (const auto& row : empty_rows) {
+            days += number(row.at(kind)) > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(number(empty_rows.front().at(kind)), 0) << kind;
+        EXPECT_EQ(number(empty.at(std::string(kind) + "_days_over")), days) << kind;
+        EXPECT_GT(number(empty.at(std::string(kind) + "_first_day_over")), 0) << kind;
+    }
     const auto ample = json_figures(cli(std::string("run --json --beds 1e300,1e300") + CARE).out);
     EXPECT_EQ(ample.at("ward_days_over"), "0");
     EXPECT_EQ(ample.at("icu_excess_bed_days"), "0");

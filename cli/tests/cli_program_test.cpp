@@ -43,7 +43,7 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
         {"run --latent 0", "--latent"},
         {"run --infectious 1e-310", "--infectious"},
         {"run --one-time 0.5,1,2 --one-time 0.5,3,4 --one-time 0.5,5,6 --one-time 0.5,7,8",
-         "--one-time"},
+         "--one-time: given 4 times, but there are at most 3"},
         {"run --one-time 0.5,1,2 --intermittent 0.5,100,10", "--intermittent"},
         {"run --unknown-option 3", "--unknown-option"},
         {"run --initial 1,2", "--initial"},
@@ -284,6 +284,13 @@ TEST_F(CliProgram, SweepRowsEqualSeparateRunsWhateverTheShardsAndThreads)
     }
     EXPECT_EQ(rows[2].substr(0, 16), "0,1.5,1.5,100,10");
     EXPECT_EQ(rows[10].substr(0, 16), "8,2.5,2.5,300,30");
+
+    // Axes whose divisions fall just short of a whole number (0.6 / 0.2 is
+    // 2.999..., 0.6 / 0.1 is 5.999...) still end at their stops.
+    ASSERT_EQ(cli("sweep --vary r0=1.1:1.7:0.2 --vary latent=0.1:0.7:0.1 --t-max 10 --out short.csv").status, 0);
+    const std::vector<std::string> short_rows = lines_of(read_file_bytes("short.csv"));
+    ASSERT_EQ(short_rows.size(), 2u + 4u * 7u);
+    EXPECT_EQ(short_rows.back().substr(0, 18), "27,1.7,1.7,0.7,0.7");
 
     ASSERT_EQ(cli(grid + " --out two-threads.csv --threads 2").status, 0);
     EXPECT_EQ(read_file_bytes("two-threads.csv"), whole);

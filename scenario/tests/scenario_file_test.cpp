@@ -161,7 +161,7 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
     // Whatever a name or description holds comes back as it was: line
     // breaks at the start, control characters, quotes, non-ASCII text.
     for (const std::string& text : {std::string("\nstarts with a break"), std::string("\r\n\tx\n"),
-                                   std::string("a\x01" "b\x7f" "c \"q\" \\ \xc3\xa9t\xc3\xa9"),
+                                   std::string("a\x01" "b\x1f" "c\x7f" "d \"q\" \\ \xc3\xa9t\xc3\xa9"),
                                    std::string("'''\"\"\"")}) {
         const Scenario back =
             read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, text, text), "t.toml");

@@ -168,4 +168,13 @@ TEST(Comparison, AFigureThatIsNotANumberIsADashInTheTable)
     EXPECT_EQ(table_number(INFINITY, 6, 3), "     -");
 }
 
+// A name in JSON: quotes and backslashes escaped, every control character
+// (0x01 to 0x1F) as \u00XX, a space and UTF-8 text as they are.
+TEST(Comparison, NamesAreJsonStrings)
+{
+    EXPECT_EQ(json_string(std::string("a\"b\\c\x01" "d\x1f" "e f\n\xc3\xa9")),
+              "\"a\\\"b\\\\c\\u0001d\\u001fe f\\u000a\xc3\xa9\"");
+    EXPECT_EQ(json_string(""), "\"\"");
+}
+
 }  // namespace

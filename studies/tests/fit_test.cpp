@@ -348,6 +348,9 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be"},
         {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date"},
         {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day"},
+        // Day 0's new cases or admissions have no day before to count from.
+        {"day,count\n0,5\n1,6\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day from day 1 on, not day 0"},
+        {"day,count\n0,5\n", ObservedKind::admissions, 0, "cases.csv:2: a count of admissions is of a whole day from day 1 on, not day 0"},
         {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
         {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
         {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date"},

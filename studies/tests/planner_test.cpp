@@ -135,6 +135,15 @@ TEST(Planner, RtIsBelowOneFromTheFirstWholeDayWhereItHolds)
     EXPECT_EQ(rt_below_one_day(run_of("r0 = 1\n")), 0.0);
     // A span too short for the peak: never below one.
     EXPECT_TRUE(std::isnan(rt_below_one_day(run_of("r0 = 3\nt_max = 20\n"))));
+    // Nobody infected and R_0 = 1: R(t) is exactly one (not below it) at
+    // every line, the growth rate exactly zero, so neither a doubling nor
+    // a halving time is given.
+    const ComparedRun still = run_of("r0 = 1\nt_max = 3\n[initial]\nE = 0\nI = 0\nR = 0\n");
+    EXPECT_TRUE(std::isnan(rt_below_one_day(still)));
+    const std::string table = day_table_csv(still);
+    for (const char* row : {"\n1,100000,0,0,0,0,1,0,,\n", "\n3,100000,0,0,0,0,1,0,,\n"}) {
+        EXPECT_NE(table.find(row), std::string::npos) << table;
+    }
 }
 
 TEST(Planner, TheDayTableIsInPersonsOfThePopulationWithDates)
