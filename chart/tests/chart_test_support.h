@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "chart/band_chart.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/page.h"
@@ -51,3 +52,19 @@ protected:
 
     RecordingSurface surface_;
 };
+
+// A band of I over nine lines (two days): at line j the figures are
+// rise * j + 0, 1, ..., 6 and the central run the median's.
+inline BandPicture nine_line_band(double rise)
+{
+    BandPicture picture{};
+    picture.time_step = 0.25;
+    picture.compartment = 2;
+    picture.members = 9;
+    for (int j = 0; j < 9; ++j) {
+        const double v = rise * j;
+        picture.lines.push_back({v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6});
+        picture.central.push_back(v + 3);
+    }
+    return picture;
+}

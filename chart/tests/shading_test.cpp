@@ -40,17 +40,8 @@ class Shading : public ChartTest {};
 // (at the end of the time axis) included.
 TEST_F(Shading, ABandCoversEveryLineOfItsSpan)
 {
-    BandPicture picture{};
-    picture.time_step = 0.25;
-    picture.compartment = 2;
-    picture.members = 9;
-    for (int j = 0; j < 9; ++j) {
-        const double v = 10.0 * j;
-        picture.lines.push_back({v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6});
-        picture.central.push_back(v + 3);
-    }
     RecordingSurface surface;
-    draw_band_chart(surface, picture, 0, 0, 800, 600);
+    draw_band_chart(surface, nine_line_band(10.0), 0, 0, 800, 600);
     std::size_t most = 0;
     for (const RecordingSurface::Fill& fill : surface.fills) {
         most = std::max(most, fill.points.size());

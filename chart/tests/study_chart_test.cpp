@@ -34,16 +34,8 @@ void extent(const RecordingSurface::Fill& fill, int& low, int& high)
 
 TEST(StudyChart, TheBandSwatchesSayWhatTheyShade)
 {
-    BandPicture picture{};
-    picture.time_step = 0.25;
-    picture.compartment = 2;
-    picture.members = 9;
-    for (int j = 0; j < 9; ++j) {
-        picture.lines.push_back({0, 1, 2, 3, 4, 5, 6});
-        picture.central.push_back(3);
-    }
     RecordingSurface surface;
-    draw_band_chart(surface, picture, 0, 0, 800, 600);
+    draw_band_chart(surface, nine_line_band(0.0), 0, 0, 800, 600);
     const RecordedText* outer = text_of(surface, "5% to 95% of runs");
     const RecordedText* inner = text_of(surface, "25% to 75% of runs");
     ASSERT_NE(outer, nullptr);
