@@ -96,6 +96,26 @@ TEST_F(ObservedLegend, TheObservationsRowLiesBelowTheCurvesRowsAndOverlapsNone)
     }
 }
 
+// The model's incidence line is drawn inside the frame only: a stretch
+// towards a value far above the value axis is left out, not drawn across
+// the titles.
+TEST_F(ObservedLegend, TheModelLineStaysInsideTheFrame)
+{
+    calculate(MODE_NONE);
+    ObservedMarks inside;
+    inside.points = {{20, 100}};
+    inside.label = "observed new I/day";
+    inside.model = {{1, 1}, {2, 2}};
+    inside.model_label = "model new I/day";
+    ObservedMarks leaving = inside;
+    leaving.model.push_back({3, 1e9});
+    draw_observed_marks(draw(), inside);
+    const std::size_t drawn = surface_.segments_in(INCIDENCE_COLOUR).size();
+    draw_observed_marks(draw(), leaving);
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(surface_.segments_in(INCIDENCE_COLOUR).size(), drawn);
+}
+
 TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
 {
     const struct {
@@ -107,6 +127,27 @@ TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(round_axis_top(c.value), c.top) << c.value;
+    }
+}
+
+// Axes fitted to a study's runs: from day 0 to the span (a span of 0, a
+// run of one line, still gets a day), from 0 to the largest value rounded
+// up; given axes as they are.
+TEST(StudyChart, FittedAxesCoverTheSpanAndTheValues)
+{
+    const double given[4] = {5, 50, 1, 2};
+    const struct {
+        bool given;
+        double span, largest;
+        double x_max, y_max;
+    } cases[] = {{false, 200, 2.5e4, 200, 5e4}, {false, 0, 3, 1, 5}, {true, 200, 2.5e4, 50, 2}};
+    for (const auto& c : cases) {
+        double x_min = -1, x_max = -1, y_min = -1, y_max = -1;
+        study_axes(c.given, given, c.span, c.largest, x_min, x_max, y_min, y_max);
+        EXPECT_EQ(x_min, c.given ? 5 : 0) << c.span;
+        EXPECT_EQ(x_max, c.x_max) << c.span;
+        EXPECT_EQ(y_min, c.given ? 1 : 0) << c.span;
+        EXPECT_EQ(y_max, c.y_max) << c.span;
     }
 }
 

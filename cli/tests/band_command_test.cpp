@@ -176,6 +176,8 @@ TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
         {"--range r0=2:3 --points 3 --samples 5", "excludes"},
         {"--range r0=2:3 --compartment X", "expects S, E, I, R, rt, ward, icu or over"},
         {"--range r0=2:3 --compartment over", "--compartment over: the scenario has no care settings"},
+        {"--range r0=2:3 --compartment ward", "--compartment ward: the scenario has no care settings"},
+        {"--range r0=2:3 --compartment icu", "--compartment icu: the scenario has no care settings"},
         {"--range latent=0:4", "--range latent=0:4 \"0\": a period must not be zero"},
     };
     for (const auto& c : cases) {

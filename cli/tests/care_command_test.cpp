@@ -106,6 +106,11 @@ TEST_F(CareCommand, FiguresAgainstCapacityAreWhatTheDayTableAddsUpTo)
         EXPECT_EQ(number(empty.at(std::string(kind) + "_days_over")), days) << kind;
         EXPECT_GT(number(empty.at(std::string(kind) + "_first_day_over")), 0) << kind;
     }
+    // Nobody needing a bed: the peak of zero is on the first day it is.
+    const auto nobody = json_figures(cli("run --json --care 0,4,7,0.25,11").out);
+    EXPECT_EQ(nobody.at("ward_peak"), "0");
+    EXPECT_EQ(nobody.at("ward_peak_day"), "0");
+    EXPECT_EQ(nobody.at("icu_peak_day"), "0");
     const auto ample = json_figures(cli(std::string("run --json --beds 1e300,1e300") + CARE).out);
     EXPECT_EQ(ample.at("ward_days_over"), "0");
     EXPECT_EQ(ample.at("icu_excess_bed_days"), "0");
@@ -164,6 +169,15 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
         largest_share = std::max(largest_share, share);
     }
     EXPECT_GT(largest_share, 0.0);
+    // The central run's occupancy is in persons of the population, as the
+    // run's own day table gives it (R_0 2.25, the range's middle).
+    const std::string town = " --population 250000" + std::string(CARE);
+    const std::string ward_json = cli("band --range r0=1.5:3 --samples 40 --compartment ward --json" + town).out;
+    const std::string::size_type day60 = ward_json.find("{\"t\": 60,");
+    ASSERT_NE(day60, std::string::npos) << ward_json;
+    const std::string::size_type central = ward_json.find("\"central\": ", day60) + 11;
+    const auto run_rows = day_table(cli("run --r0 2.25 --table -" + town).out);
+    EXPECT_EQ(ward_json.substr(central, ward_json.find('}', central) - central), run_rows[60].at("ward"));
     const Outcome json = cli(band + " --compartment over --json");
     EXPECT_NE(json.out.find("\"compartment\": \"over\""), std::string::npos);
     EXPECT_NE(json.out.find("\"ward_over_share\": "), std::string::npos);

@@ -82,15 +82,18 @@ TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)
 TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
 {
     write_text("refused.toml", "name = \"R\"\n[initial]\nE = -1\n");
-    std::string nine;
+    std::string nine, nine_missing;
     for (int n = 0; n < 9; ++n) {
         nine += " none.toml";
+        nine_missing += " missing-" + std::to_string(n) + ".toml";
     }
     const struct {
         std::string arguments;
         const char* message;
     } cases[] = {
         {"compare" + nine, "at most 8 scenarios, not 9"},
+        // Counted before any file is read.
+        {"compare" + nine_missing, "at most 8 scenarios, not 9"},
         {"compare none.toml missing.toml", "valdoric-cli: scenario file missing.toml: cannot be read"},
         {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read"},
         {"compare none.toml refused.toml", "refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0)"},

@@ -240,6 +240,24 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
                  ScenarioError);
 }
 
+// A long text in a message is shown by its first 40 bytes, never cut
+// inside a UTF-8 character; 40 bytes or fewer are shown whole.
+TEST(ShownText, ALongTextIsShownByItsStart)
+{
+    EXPECT_EQ(shown_text(std::string(40, 'x')), std::string(40, 'x'));
+    EXPECT_EQ(shown_text(std::string(41, 'x')), std::string(40, 'x') + "... (41 characters)");
+    std::string accents;
+    for (int k = 0; k < 30; ++k) {
+        accents += "\xc3\xa9";  // two bytes each
+    }
+    std::string twenty;
+    for (int k = 0; k < 20; ++k) {
+        twenty += "\xc3\xa9";
+    }
+    EXPECT_EQ(shown_text(accents), twenty + "... (60 characters)");
+    EXPECT_EQ(shown_text("x" + accents), "x" + twenty.substr(0, 38) + "... (61 characters)");
+}
+
 // Blanks around a number are what a dialog's entry allows too.
 TEST_F(ScenarioFile, ANumberWithBlanksAroundItIsReadWhole)
 {

@@ -274,6 +274,10 @@ TEST(Band, MembersThatLeaveTheNumbersAreCountedAndReported)
     EXPECT_NE(table.find("not finite: 2 of the 3 runs"), std::string::npos) << table;
     EXPECT_EQ(table.find("nan"), std::string::npos) << table;
 
+    // A single one is said too.
+    const Band one = run_band(request_of("t_max = 20\n", {"r0=2:1e40"}, BandDesign::grid, 2));
+    EXPECT_NE(band_table(one).find("not finite: 1 of the 2 runs"), std::string::npos) << band_table(one);
+
     const Band fine = run_band(request_of("t_max = 20\n", {"r0=2:3"}, BandDesign::grid, 3));
     EXPECT_EQ(fine.members_not_finite, 0u);
     EXPECT_EQ(band_table(fine).find("not finite"), std::string::npos);

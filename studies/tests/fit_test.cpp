@@ -11,6 +11,7 @@
 
 #include "scenario/scenario_file.h"
 #include "studies/fit.h"
+#include "studies/fit_objective.h"
 #include "studies/portable_log.h"
 #include "engine/simulation_run.h"
 #include "tests/scratch_folder.h"
@@ -266,6 +267,11 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+    // The ends of the unit cube are the bounds exactly, though 0.7 plus
+    // (3.1 - 0.7) is 3.1000000000000005.
+    const FitObjective ends(request_of("", observed_from("", ObservedKind::prevalence, 10), "r0=0.7:3.1"));
+    EXPECT_EQ(ends.value_of(0, 0.0), 0.7);
+    EXPECT_EQ(ends.value_of(0, 1.0), 3.1);
     // A bound the dialogs refuse is named before any fitting.
     FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "latent=0:5");
     EXPECT_THROW(run_fit(request), ScenarioError);

@@ -162,6 +162,16 @@ TEST(Planner, TheDayTableIsInPersonsOfThePopulationWithDates)
                           (run.lines[12].S * 250000.0) / 100000.0));
     EXPECT_EQ(planner_json_fields(run)[0].second, "250000");
     EXPECT_EQ(planner_json_fields(run)[2].first, "peak_date");
+    // A day's date: none far beyond the calendar's years, nor without a
+    // start date.
+    PlannerSettingsRecord dated = DEFAULT_PLANNER_SETTINGS;
+    dated.dated = true;
+    dated.start_day = 0;  // 1970-01-01
+    EXPECT_EQ(date_of_day(dated, 31.5), "1970-02-01");
+    EXPECT_EQ(date_of_day(dated, -1), "1969-12-31");
+    EXPECT_EQ(date_of_day(dated, 2e7), "");
+    EXPECT_EQ(date_of_day(dated, -2e7), "");
+    EXPECT_EQ(date_of_day(DEFAULT_PLANNER_SETTINGS, 3), "");
     // Without a start date there is no date column; at the default
     // population the values are per 100K as they are.
     const ComparedRun plain = run_of("t_max = 5\n");
