@@ -107,6 +107,13 @@ TEST_F(CliHardening, OutputsThatAreLinksDevicesOrLongNames)
     EXPECT_EQ(read_file_bytes("real.dat"), expected);
     EXPECT_EQ(read_file_bytes("made.dat"), expected);
     EXPECT_EQ(fs::status("real.dat").permissions() & fs::perms::all, fs::perms(0640));
+    // A link to a link to a file not yet made: both stay links.
+    fs::create_symlink("later.dat", "to-later.dat");
+    fs::create_symlink("to-later.dat", "chain.dat");
+    ASSERT_EQ(cli("run --data chain.dat").status, 0);
+    EXPECT_TRUE(fs::is_symlink("chain.dat"));
+    EXPECT_TRUE(fs::is_symlink("to-later.dat"));
+    EXPECT_EQ(read_file_bytes("later.dat"), expected);
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(static_cast<mode_t>(fs::status("c.png").permissions() & fs::perms::all), 0666 & ~mask);
@@ -277,6 +284,10 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
     ASSERT_EQ(cli("sweep --vary r0=1:2:0.1 --vary latent=3:6:1 --out other.csv --shard 3/3").status, 0);
     const std::string p3 = read_file_bytes("p3.csv");
     write_text("short.csv", p3.substr(0, p3.rfind('\n', p3.size() - 2) + 1));
+    // A first line that names a shard beyond the shards.
+    const std::string::size_type at = p3.find("shard 3/3");
+    ASSERT_NE(at, std::string::npos);
+    write_text("beyond.csv", p3.substr(0, at) + "shard 4/3" + p3.substr(at + 9));
     const struct {
         const char* parts;
         const char* message;
@@ -286,6 +297,7 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         {"p1.csv p2.csv short.csv", "short.csv: rows missing"},
         {"p1.csv p2.csv other.csv", "other.csv: a shard of another sweep"},
         {"p1.csv p2.csv missing.csv", "missing.csv: cannot be read"},
+        {"p1.csv p2.csv beyond.csv", "beyond.csv: not a sweep table"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string("merge ") + c.parts + " --out merged.csv");

@@ -68,6 +68,16 @@ TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)
     for (const char* name : {"No intervention", "60% cut", "switching", "Baseline (no intervention)"}) {
         EXPECT_NE(svg.find(name), std::string::npos) << name;
     }
+    // A name with XML's own characters is text of the SVG, escaped, never
+    // markup (the file would not be XML).
+    write_text("marked.toml", "name = \"a<b & c>\"\n");
+    ASSERT_EQ(cli("compare marked.toml --chart m.svg").status, 0);
+    const std::string marked = read_file_bytes("m.svg");
+    const std::string::size_type desc = marked.find("<desc>");
+    ASSERT_NE(desc, std::string::npos);
+    const std::string described = marked.substr(desc, marked.find("</desc>") - desc);
+    EXPECT_NE(described.find("a&lt;b &amp; c&gt;"), std::string::npos) << described;
+    EXPECT_EQ(marked.find("a<b"), std::string::npos);
     ASSERT_EQ(cli("compare none.toml cut.toml --chart c.pdf --compartment R").status, 0);
     if (std::system("command -v pdftotext >/dev/null") == 0) {
         ASSERT_EQ(std::system("pdftotext c.pdf c.txt"), 0);

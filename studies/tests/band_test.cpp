@@ -334,6 +334,37 @@ TEST(BandCare, ARangeOfNoWidthIsTheSingleRunWithItsCare)
     }
 }
 
+// Ward beds only from a day that differs between the runs (30, 50, 70,
+// 90): before its day a run has no beds and is not over, and the chance
+// over capacity is still a share of all the runs.
+TEST(BandCare, RunsWithoutBedsYetAreNotOverCapacity)
+{
+    const BandRequest request = request_of(
+        "population = 250000\nt_max = 150\nr0 = 1.8\n[initial]\nE = 2\n"
+        "[care]\nhospital_fraction = 0.02\nadmission_delay = 6\nhospital_stay = 8\n"
+        "icu_fraction = 0.15\nicu_stay = 10\n[[care.capacity]]\nfrom = 60\nhospital_beds = 5\n",
+        {"care.capacity.1.from=30:90"}, BandDesign::grid, 4, 2);
+    const Band band = run_band(request);
+    const std::vector<ComparedRun> runs = member_runs(request, band.members);
+    const double from[4] = {30, 50, 70, 90};
+    int lines_with_some_beds = 0;
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        const double day = std::floor(static_cast<double>(j) * 0.25);
+        int over = 0, with_beds = 0;
+        for (std::size_t m = 0; m < runs.size(); ++m) {
+            with_beds += day >= from[m] ? 1 : 0;
+            over += day >= from[m] && occupancy(runs[m], j, false) > 5 ? 1 : 0;
+        }
+        lines_with_some_beds += with_beds > 0 && with_beds < 4 && over > 0 ? 1 : 0;
+        if (with_beds == 0) {
+            ASSERT_TRUE(std::isnan(band.lines[j].ward_over_share)) << j;
+        } else {
+            ASSERT_EQ(band.lines[j].ward_over_share, over / 4.0) << j;
+        }
+    }
+    EXPECT_GT(lines_with_some_beds, 0);
+}
+
 // With R_0 and the ICU's beds both ranged (a grid of 4 x 4) the band's
 // figures of the beds are the quantiles of the members' own runs, and the
 // chance over capacity at each line is the share of the runs whose

@@ -138,6 +138,24 @@ TEST(Fit, NoisyCountsHaveTheTruthInsideIntervalsThatEndAtTheThreshold)
     EXPECT_EQ(fit_json(request, again), fit_json(request, fit));
 }
 
+// A bound within the interval: that end is the bound, and the table says
+// the data do not set it.
+TEST(Fit, AnIntervalEndAtABoundIsSaid)
+{
+    const ObservedData observed =
+        observed_from("r0 = 2.3\ninfectious = 6\n", ObservedKind::prevalence, 60, 0.1);
+    for (const char* keys : {"r0=2.0:2.31", "r0=2.295:2.6"}) {
+        const FitRequest request = request_of("infectious = 6\n", observed, keys);
+        const FitResult fit = run_fit(request);
+        const bool high = std::string(keys) == "r0=2.0:2.31";
+        EXPECT_EQ(fit.intervals[0].high_at_bound, high) << keys;
+        EXPECT_EQ(fit.intervals[0].low_at_bound, !high) << keys;
+        EXPECT_EQ(high ? fit.intervals[0].high : fit.intervals[0].low, high ? 2.31 : 2.295) << keys;
+        EXPECT_NE(fit_table(request, fit).find("* the interval reaches the search bound"), std::string::npos)
+            << keys;
+    }
+}
+
 TEST(Fit, AnInterventionInTheScenarioIsKeptWhileR0IsFitted)
 {
     const char* window = "[[one_time]]\nreduction = 0.5\nfrom = 20\nto = 45\n";
@@ -250,6 +268,9 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         {"t_max", "span cannot be varied"},
         {"r0,r0", "\"r0\" is given twice"},
         {"r0=3:2", "low one below the high one"},
+        {"r0=2:2", "low one below the high one"},
+        {"r0,latent,infectious,initial.E,initial.I,initial.R,one_time.1.reduction",
+         "at most 6 settings are fitted at once"},
         {"r0=1", "expected KEY or KEY=LOW:HIGH"},
         {"", "no setting has the key \"\""},
         // Settings that act only at steps: the measure is flat between them.

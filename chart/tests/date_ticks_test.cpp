@@ -1,0 +1,40 @@
+// Date ticks worked out on a calendar: a tick on the axis's last day is
+// kept, months roll over into the next year through December, labels are
+// spaced by their length.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/date_ticks.h"
+
+namespace {
+
+std::vector<std::string> labels_of(double x_max, long long start_day)
+{
+    std::vector<std::string> labels;
+    for (const DateTick& tick : date_ticks(0.0, x_max, start_day)) {
+        labels.push_back(tick.label);
+    }
+    return labels;
+}
+
+TEST(DateTicks, TicksAreOnTheCalendarsMonthsWithinTheRoom)
+{
+    // Days since 1970-01-01 of 2027-01-01 and 2027-11-01.
+    const long long jan_2027 = 20819, nov_2027 = 21123;
+    // 2027-01-01 to 2028-01-01 (365 days): every other month, the last
+    // tick on the axis's last day.
+    EXPECT_EQ(labels_of(365, jan_2027),
+              (std::vector<std::string>{"2027-01", "2027-03", "2027-05", "2027-07", "2027-09",
+                                        "2027-11", "2028-01"}));
+    // Each label takes its 7 characters and 2 more: 7 labels need 63, in
+    // less room the ticks are every three months.
+    EXPECT_EQ(date_ticks(0, 365, jan_2027, 63).size(), 7u);
+    EXPECT_EQ(date_ticks(0, 365, jan_2027, 62).size(), 5u);
+    // 2027-11-01 to 2028-02-29 (120 days): every month.
+    EXPECT_EQ(labels_of(120, nov_2027),
+              (std::vector<std::string>{"2027-11", "2027-12", "2028-01", "2028-02"}));
+}
+
+}  // namespace
