@@ -156,6 +156,20 @@ TEST_F(BandCommand, ThreadsChangeNoFigureAndTheOutputsAgree)
     EXPECT_NE(read_file_bytes("band.svg").find("central run"), std::string::npos);
 }
 
+// --compartment rt gives R(t)'s band whether or not a population or start
+// date is set: at day 0 the central run's R(t) is R_0 S(0) / 100000.
+TEST_F(BandCommand, TheBandOfRtIsAskedForByItsCompartment)
+{
+    const Outcome rt = cli("band --range r0=2:3 --points 2 --t-max 10 --compartment rt --json");
+    ASSERT_EQ(rt.status, 0) << rt.err;
+    EXPECT_NE(rt.out.find("\"compartment\": \"rt\""), std::string::npos);
+    const std::string::size_type at = rt.out.find("{\"t\": 0,");
+    ASSERT_NE(at, std::string::npos) << rt.out.substr(0, 400);
+    const auto figures = json_figures(rt.out.substr(at, rt.out.find('}', at) - at + 1));
+    EXPECT_EQ(figures.at("central"), "2.499975");  // 2.5 x 99999 / 100000
+    EXPECT_EQ(figures.at("max"), "2.99997");
+}
+
 TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
 {
     const struct {

@@ -46,6 +46,7 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
          "--one-time: given 4 times, but there are at most 3"},
         {"run --one-time 0.5,1,2 --intermittent 0.5,100,10", "--intermittent"},
         {"run --unknown-option 3", "--unknown-option"},
+        {"run --save-scenario - --table -", "--save-scenario - and --table - would both write to standard output"},
         {"run --initial 1,2", "--initial"},
         {"run --axis 0,200,0", "--axis"},
         {"run --one-time ,10,20", "--one-time"},

@@ -210,6 +210,10 @@ TEST(Band, MembersCoverTheRangesWithTheirEnds)
     EXPECT_EQ(band_member_values(grid, 0), (std::vector<double>{2, 4}));
     EXPECT_EQ(band_member_values(grid, 1), (std::vector<double>{2, 5}));
     EXPECT_EQ(band_member_values(grid, 8), (std::vector<double>{3, 6}));
+    // The high end exactly, though 0.7 plus (3.1 - 0.7) is 3.1000000000000005.
+    const BandRequest ends = request_of("", {"r0=0.7:3.1"}, BandDesign::grid, 3);
+    EXPECT_EQ(band_member_values(ends, 0), std::vector<double>{0.7});
+    EXPECT_EQ(band_member_values(ends, 2), std::vector<double>{3.1});
     // Sobol's sequence without the origin: its first point is the middle.
     const BandRequest sobol = request_of("", {"r0=2:3", "latent=4:6"}, BandDesign::sobol, 4);
     EXPECT_EQ(band_member_values(sobol, 0), (std::vector<double>{2.5, 5}));

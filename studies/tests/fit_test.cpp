@@ -380,6 +380,8 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"day,count\n0,5\n", ObservedKind::admissions, 0, "cases.csv:2: a count of admissions is of a whole day from day 1 on, not day 0"},
         {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
         {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
+        {"day,count\n1,5\n7\n", ObservedKind::prevalence, 0, "cases.csv:3: expected two fields"},
+        {"date,count\n2023-12-31,5\n", ObservedKind::prevalence, -1, "cases.csv:2: 2023-12-31 is before day 0"},
         {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date"},
         {"date,count\n2100-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2100-02-29\" is not a date"},
         // Without day 0 the first date is day 0, whose new cases have no
