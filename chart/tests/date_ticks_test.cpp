@@ -32,6 +32,10 @@ TEST(DateTicks, TicksAreOnTheCalendarsMonthsWithinTheRoom)
     // less room the ticks are every three months.
     EXPECT_EQ(date_ticks(0, 365, jan_2027, 63).size(), 7u);
     EXPECT_EQ(date_ticks(0, 365, jan_2027, 62).size(), 5u);
+    // No ticks for an axis reaching beyond the calendar's years at either
+    // end (about 8000 years from the start date).
+    EXPECT_TRUE(date_ticks(-1e7, 10, jan_2027).empty());
+    EXPECT_TRUE(date_ticks(0, 1e7, jan_2027).empty());
     // 2027-11-01 to 2028-02-29 (120 days): every month.
     EXPECT_EQ(labels_of(120, nov_2027),
               (std::vector<std::string>{"2027-11", "2027-12", "2028-01", "2028-02"}));

@@ -7,6 +7,7 @@
 
 #include "chart/band_chart.h"
 #include "chart/observed_marks.h"
+#include "chart/rt_chart.h"
 #include "chart/study_chart.h"
 
 namespace {
@@ -127,6 +128,23 @@ TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(round_axis_top(c.value), c.top) << c.value;
+    }
+}
+
+// The R(t) chart's value axis: the top given, or else the largest R(t)
+// rounded up.
+TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
+{
+    for (const double given : {0.0, 10.0}) {
+        RtPicture picture;
+        picture.values = {2.2, 2.0, 1.5};
+        picture.flags = {0, 0, 0};
+        picture.x_max = 0.5;
+        picture.y_max = given;
+        RecordingSurface surface;
+        draw_rt_chart(surface, picture, 0, 0, 800, 600);
+        const char* top = given > 0 ? "10" : "5.0";  // whole numbers from 10 up
+        EXPECT_NE(text_of(surface, top), nullptr) << top;
     }
 }
 

@@ -59,6 +59,7 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
         {"sweep --vary latent=0:2:1 --out out.csv", "--vary"},
         {"sweep --vary axis.x_max=1:2:1 --out out.csv", "axis.x_max"},
         {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard"},
+        {"sweep --vary r0=3:1:0.5 --out out.csv", "--vary r0=3:1:0.5: STEP must be non-zero and lead from START to STOP"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string(c.arguments) +

@@ -240,6 +240,21 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
                  ScenarioError);
 }
 
+// Care without changes of capacity writes its table and no empty
+// [[care.capacity]] tables, and reads back the same.
+TEST(ScenarioWriting, OnlyTablesWithSomethingInThemAreWritten)
+{
+    ScenarioSettings settings = DEFAULT_SCENARIO_SETTINGS;
+    settings.care.enabled = true;
+    const std::string text = write_scenario(settings, MODE_NONE, "", "");
+    EXPECT_NE(text.find("[care]\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[[care.capacity]]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("one_time"), std::string::npos) << text;
+    const Scenario back = read_scenario(text, "care.toml");
+    EXPECT_TRUE(back.care);
+    EXPECT_EQ(write_scenario(settings, MODE_NONE, "", ""), text);
+}
+
 // A long text in a message is shown by its first 40 bytes, never cut
 // inside a UTF-8 character; 40 bytes or fewer are shown whole.
 TEST(ShownText, ALongTextIsShownByItsStart)

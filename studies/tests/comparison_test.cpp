@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,22 @@ TEST(Comparison, AFigureThatIsNotANumberIsADashInTheTable)
     EXPECT_EQ(table_number(NAN, 8, 2, "%"), "       - ");
     EXPECT_EQ(table_number(-12.345, 8, 2, "%"), "  -12.35%");
     EXPECT_EQ(table_number(INFINITY, 6, 3), "     -");
+}
+
+// A run that leaves the range of numbers says so in the CSV's last column.
+TEST(Comparison, ARunThatLeavesTheNumbersIsNotFiniteInTheCsv)
+{
+    ComparisonRequest request;
+    request.scenarios = {named("fine", "t_max = 20\n"), named("huge", "t_max = 20\nr0 = 1e40\n")};
+    std::istringstream csv(comparison_csv(run_comparison(request)));
+    std::string header, fine, huge;
+    std::getline(csv, header);
+    std::getline(csv, fine);
+    std::getline(csv, huge);
+    EXPECT_EQ(header.substr(header.size() - 7), ",finite");
+    EXPECT_EQ(fine.rfind("fine,", 0), 0u);
+    EXPECT_EQ(fine.substr(fine.size() - 5), ",true");
+    EXPECT_EQ(huge.substr(huge.size() - 6), ",false");
 }
 
 // A name in JSON: quotes and backslashes escaped, every control character
