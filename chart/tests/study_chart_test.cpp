@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chart/band_chart.h"
+#include "chart/comparison_chart.h"
 #include "chart/observed_marks.h"
 #include "chart/rt_chart.h"
 #include "chart/study_chart.h"
@@ -146,6 +147,42 @@ TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
         const char* top = given > 0 ? "10" : "5.0";  // whole numbers from 10 up
         EXPECT_NE(text_of(surface, top), nullptr) << top;
     }
+}
+
+// A band's value axis fits the 95th percentile and the central run, not
+// the few runs above them: figures up to 5 (P95) and 6 (max) give a top of 5.
+TEST(StudyChart, TheBandsAxisFitsItsP95)
+{
+    double x_min = -1, x_max = -1, y_min = -1, y_max = -1;
+    BandPicture picture = nine_line_band(0.0);
+    band_axes(picture, x_min, x_max, y_min, y_max);
+    EXPECT_EQ(x_max, 2.0);
+    EXPECT_EQ(y_max, 5.0);
+    // A line whose highest run overflowed still has its P95 fitted.
+    picture.lines[4][BAND_P95] = 40;
+    picture.lines[4][BAND_MAX] = INFINITY;
+    band_axes(picture, x_min, x_max, y_min, y_max);
+    EXPECT_EQ(y_max, 50.0);
+}
+
+// A comparison's legend moves left for long names, but no further than a
+// name of 60 characters needs: a longer one is cut, and the legend stays
+// inside the frame.
+TEST(StudyChart, TheComparisonLegendStaysOnThePicture)
+{
+    ComparisonPicture picture{};
+    picture.compartment = 2;
+    picture.curves.push_back(ComparedCurve{std::string(200, 'n'), {1, 2, 3}, 0.25, false});
+    RecordingSurface surface;
+    draw_comparison_chart(surface, picture, 0, 0, 800, 600);
+    int found = 0;
+    for (const RecordedText& text : surface.texts) {
+        if (text.text.rfind("nnnn", 0) == 0) {
+            EXPECT_GE(text.x, 0);  // the frame's left edge
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // Axes fitted to a study's runs: from day 0 to the span (a span of 0, a

@@ -106,6 +106,10 @@ TEST_F(CareCommand, FiguresAgainstCapacityAreWhatTheDayTableAddsUpTo)
         EXPECT_EQ(number(empty.at(std::string(kind) + "_days_over")), days) << kind;
         EXPECT_GT(number(empty.at(std::string(kind) + "_first_day_over")), 0) << kind;
     }
+    // A run of day 0 alone is compared with its beds on that day.
+    const auto one_day = json_figures(cli(std::string("run --json --t-max 0 --beds 10,2") + CARE).out);
+    EXPECT_EQ(one_day.at("ward_days_over"), "0");
+    EXPECT_EQ(one_day.at("icu_excess_bed_days"), "0");
     // Nobody needing a bed: the peak of zero is on the first day it is.
     const auto nobody = json_figures(cli("run --json --care 0,4,7,0.25,11").out);
     EXPECT_EQ(nobody.at("ward_peak"), "0");

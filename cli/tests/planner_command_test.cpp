@@ -128,6 +128,13 @@ TEST_F(PlannerCommand, DatedObservationsAlignOnTheStartDate)
     ASSERT_EQ(with_start.status, 0) << with_start.err;
     EXPECT_EQ(with_start.out, with_day0.out);
     EXPECT_EQ(with_start.out, with_days.out);
+    // A day 0 given is the observations' day 0 though a start date is set.
+    const auto r0_line = [](const std::string& json) { return json.substr(json.find("{\"key\": \"r0\"")); };
+    const Outcome both = cli("fit --observed dates.csv --start-date 2027-03-01 --day0 2027-03-05 --fit r0 --json");
+    const Outcome later = cli("fit --observed dates.csv --day0 2027-03-05 --fit r0 --json");
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(r0_line(both.out), r0_line(later.out));
+    EXPECT_NE(r0_line(both.out), r0_line(with_start.out));
     // The counts are of the scenario's population: in a town of 250000 they
     // are 2.5 times what they are per 100K.
     const Outcome persons = cli("fit --observed days.csv --population 250000 --fit r0 --json");

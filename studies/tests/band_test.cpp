@@ -338,6 +338,29 @@ TEST(BandCare, ARangeOfNoWidthIsTheSingleRunWithItsCare)
     }
 }
 
+// What the band's chart is given: axes given in the scenario (whatever
+// other keys come after them), the beds in force at each line as the day
+// table has them (a change on day 60.5 holds from day 61), and the
+// central run's summary figures beside the band's.
+TEST(BandCare, TheChartAndTableHaveTheBandsAxesBedsAndCentralFigures)
+{
+    const std::string town = std::string(CARE_TOWN) + "[[care.capacity]]\nfrom = 100.5\nhospital_beds = 90\n";
+    const Band band = run_band(request_of(town + "[axis]\ny_max = 400\n", {"r0=1.7:1.9"}, BandDesign::grid, 2));
+    const BandPicture picture = band_picture(band, QUANTITY_WARD);
+    EXPECT_TRUE(picture.axis_given);
+    EXPECT_EQ(picture.y_max, 400);
+    EXPECT_EQ(picture.beds[4 * 100 + 3], 150);  // day 100.75
+    EXPECT_EQ(picture.beds[4 * 101], 90);
+    const ComparedRun central = run_scenario(NamedScenario{"central", read_scenario(town, "c")});
+    const CapacityFigures ward = capacity_figures(central, false);
+    ASSERT_GT(ward.excess_bed_days, ward.days_over);
+    const std::string table = band_table(band);
+    const std::string::size_type row = table.find("\nward_excess_bed_days");
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string line = table.substr(row + 1, table.find('\n', row + 1) - row - 1);
+    EXPECT_EQ(line.substr(line.size() - 10), table_number(ward.excess_bed_days, 10, 6, "", 'g')) << line;
+}
+
 // Ward beds only from a day that differs between the runs (30, 50, 70,
 // 90): before its day a run has no beds and is not over, and the chance
 // over capacity is still a share of all the runs.

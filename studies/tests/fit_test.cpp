@@ -462,6 +462,8 @@ TEST(ObservedData, SpreadsheetFilesAndLeapDaysRead)
         "\xEF\xBB\xBF" + plain,
         "date,count\r\n2024-02-28,10\r\n2024-02-29,20\r\n2024-03-01,30",
         "\xEF\xBB\xBF" "date,count\n2024-02-28,10\n2024-02-29,20\n2024-03-01,30",
+        // A header in capitals, with blanks and a carriage return.
+        "DATE , COUNT \r\n2024-02-28,10\n2024-02-29,20\n2024-03-01,30\n",
     };
     for (const std::string& text : variants) {
         const ObservedData data = read_observed(text, "s.csv", ObservedOptions{}, 200, 0.25);

@@ -104,8 +104,10 @@ int main(int argc, char** argv)
             return 1;
         }
         if (verb == "ping") {
+            // A hung window is reported at once (SMTO_ABORTIFHUNG); a busy
+            // machine may keep a live one from answering for some seconds.
             DWORD_PTR result = 0;
-            return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0
+            return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &result) != 0
                        ? 0
                        : 1;
         }
