@@ -198,6 +198,19 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
     }
 }
 
+// The band's legend names the beds only where there are beds.
+TEST_F(CareCommand, TheBandsLegendHasBedsOnlyWithBeds)
+{
+    for (const bool beds : {false, true}) {
+        ASSERT_EQ(cli(std::string("band --range r0=2:3 --points 2 --compartment ward --chart b.svg") +
+                      (beds ? " --beds 30,4" : "") + CARE)
+                      .status,
+                  0);
+        const std::string svg = read_file_bytes("b.svg");
+        EXPECT_EQ(svg.find("beds (central run)") != std::string::npos, beds) << beds;
+    }
+}
+
 TEST_F(CareCommand, TheCareViewSaysWhatItShows)
 {
     ASSERT_EQ(cli(std::string("run --view care --chart c.svg --beds 300,40 --capacity 100,400,") + CARE).status, 0);

@@ -31,6 +31,7 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
     write_text("bad.toml", "r0 = = 3\n");
     write_text("unknown.toml", "r_0 = 3\n");
     write_text("both.toml", "[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n");
+    write_text("big.csv", "day,count\n1,100001\n");
     const struct { const char* arguments; const char* named; } cases[] = {
         {"run --r0 ''", "--r0"},
         {"run --r0 abc", "--r0"},
@@ -55,11 +56,14 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
         {"run --scenario both.toml", "both.toml"},
         {"run --scenario missing.toml", "missing.toml"},
         {"run --size 0x10", "--size"},
+        {"run --size 800x0", "--size 800x0: expects WxH in pixels"},
         {"sweep --vary r0=1:2 --out out.csv", "--vary"},
         {"sweep --vary latent=0:2:1 --out out.csv", "--vary"},
         {"sweep --vary axis.x_max=1:2:1 --out out.csv", "axis.x_max"},
         {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard"},
         {"sweep --vary r0=3:1:0.5 --out out.csv", "--vary r0=3:1:0.5: STEP must be non-zero and lead from START to STOP"},
+        {"sweep --vary r0=1:2:1 --vary r0=2:3:1 --out out.csv", "--vary r0=2:3:1: r0 is varied twice"},
+        {"fit --observed big.csv --fit r0", "big.csv:2: the count 100001 is above the population (100000 per 100K)"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string(c.arguments) +

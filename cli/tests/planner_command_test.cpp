@@ -158,6 +158,11 @@ TEST_F(PlannerCommand, PlannerFiguresOnlyWhereGiven)
     const std::string table = cli("run --population 250000").out;
     EXPECT_NE(table.find("peak I in persons       29916.12\n"), std::string::npos) << table;
     EXPECT_NE(table.find("R(t) below 1 from day         98\n"), std::string::npos) << table;
+    const std::string dated = cli("run --start-date 2027-03-01").out;
+    EXPECT_NE(dated.find("peak I in persons       11966.45 on 2027-06-08\n"), std::string::npos) << dated;
+    EXPECT_NE(dated.find("R(t) below 1 from day         98, 2027-06-07\n"), std::string::npos) << dated;
+    const std::string never = cli("run --r0 3 --t-max 20 --population 5").out;
+    EXPECT_NE(never.find("R(t) below 1          never within the span\n"), std::string::npos) << never;
     // A sweep gains the columns with a population or start date only.
     EXPECT_EQ(lines_of(cli("sweep --vary r0=2:3:1 --out -").out)[1].find("population"), std::string::npos);
     EXPECT_NE(lines_of(cli("sweep --vary r0=2:3:1 --out - --start-date 2027-01-01").out)[1].find(

@@ -234,6 +234,9 @@ TEST(Band, WhatCannotBeABandIsRefused)
         {{"name=2:3"}, BandDesign::grid, 3, "no setting has the key \"name\""},
         {{"axis.y_max=2:3"}, BandDesign::grid, 3, "only changes the chart"},
         {{"t_max=100:200"}, BandDesign::grid, 3, "span cannot be varied"},
+        {{"population=1000:2000"}, BandDesign::grid, 3, "only changes the units of the answers"},
+        {{"start_date=1:2"}, BandDesign::grid, 3, "only changes the units of the answers"},
+        {{"r0=-1e308:1e308"}, BandDesign::grid, 3, "the range is too wide to divide"},
         {{"r0=2:x"}, BandDesign::grid, 3, "\"x\" is not a finite number"},
         {{"r0=2:3", "r0=1:2"}, BandDesign::grid, 3, "has a range already"},
         {{"r0=2:3"}, BandDesign::grid, 1, "--points must be at least 2"},
@@ -353,6 +356,13 @@ TEST(BandCare, TheChartAndTableHaveTheBandsAxesBedsAndCentralFigures)
     EXPECT_EQ(picture.beds[4 * 101], 90);
     const ComparedRun central = run_scenario(NamedScenario{"central", read_scenario(town, "c")});
     const CapacityFigures ward = capacity_figures(central, false);
+    // The peak's day: the first line of the largest occupancy, in days.
+    std::size_t highest = 0;
+    for (std::size_t j = 1; j < central.care_lines.size(); ++j) {
+        highest = occupancy(central, j, false) > occupancy(central, highest, false) ? j : highest;
+    }
+    EXPECT_EQ(ward.peak_day, static_cast<double>(highest) / 4.0);
+    EXPECT_GT(highest, 4u);
     ASSERT_GT(ward.excess_bed_days, ward.days_over);
     const std::string table = band_table(band);
     const std::string::size_type row = table.find("\nward_excess_bed_days");

@@ -403,6 +403,13 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+    // A population that is not a finite count of at least one.
+    for (const double population : {static_cast<double>(INFINITY), 0.5, -3.0}) {
+        ObservedOptions options;
+        options.population = population;
+        EXPECT_THROW(read_observed("day,count\n1,5\n", "cases.csv", options, 200, 0.25), ScenarioError)
+            << population;
+    }
     // A long field is shown by its start, not echoed whole.
     try {
         read_observed("day,count\n1," + std::string(900000, '9') + "x\n", "long.csv", ObservedOptions{}, 200, 0.25);
