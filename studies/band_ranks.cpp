@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr OrderKey SIGN = OrderKey{1} << 63;
 // Below this many keys a level sorts them: a histogram costs more.
 constexpr std::size_t SMALL = 256;
 
@@ -27,7 +26,7 @@ double key_value(OrderKey key)
     if (key == ~OrderKey{0}) {
         return std::copysign(NAN, 1.0);
     }
-    const OrderKey bits = (key & SIGN) != 0 ? key & ~SIGN : ~key;
+    const OrderKey bits = (key & ORDER_KEY_SIGN) != 0 ? key & ~ORDER_KEY_SIGN : ~key;
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -94,7 +93,7 @@ void RankSelection::set_counts(const std::uint32_t* counts)
 void RankSelection::gather(const OrderKey* keys, std::size_t size, std::vector<OrderKey>& out) const
 {
     for (std::size_t k = 0; k < size; ++k) {
-        if (needed_[static_cast<std::size_t>(bucket_of(keys[k]))]) {
+        if (needs(keys[k])) {
             out.push_back(keys[k]);
         }
     }

@@ -15,6 +15,8 @@
 #include <vector>
 
 using OrderKey = std::uint64_t;
+// A double's sign bit, and the place of the positive numbers among keys.
+constexpr OrderKey ORDER_KEY_SIGN = OrderKey{1} << 63;
 
 // The integer of a double's place in the order; and back. Every NaN is one
 // key, above +infinity, and comes back as NaN without its sign bit ("nan",
@@ -24,13 +26,12 @@ using OrderKey = std::uint64_t;
 // NaN alike. Inline: a band takes a key of every value.
 inline OrderKey order_key(double value)
 {
-    constexpr OrderKey SIGN = OrderKey{1} << 63;
     if (std::isnan(value)) {
         return ~OrderKey{0};
     }
     OrderKey bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return (bits & SIGN) != 0 ? ~bits : bits | SIGN;  // negatives in reverse
+    return (bits & ORDER_KEY_SIGN) != 0 ? ~bits : bits | ORDER_KEY_SIGN;  // negatives in reverse
 }
 
 double key_value(OrderKey key);
@@ -75,7 +76,6 @@ public:
     // gathered (in any order, which this takes apart).
     std::vector<OrderKey> finish(std::vector<OrderKey>& gathered) const;
 
-    const std::vector<std::size_t>& ranks() const { return ranks_; }
     // A key's bucket, and whether a rank lies in it (after set_counts).
     int bucket_of(OrderKey key) const { return static_cast<int>((key - low_) >> shift_); }
     bool needs(OrderKey key) const { return needed_[static_cast<std::size_t>(bucket_of(key))]; }

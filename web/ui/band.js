@@ -103,8 +103,6 @@ export function scheduleBand() {
   bandTimer = setTimeout(startBand, BAND_DELAY);
 }
 
-// Computes the band a slice at a time, so that the page keeps answering; an
-// edit meanwhile drops it and starts another.
 // The beds occupied and the chance over capacity are there with care
 // settings only.
 function offerCareQuantities() {
@@ -116,6 +114,8 @@ function offerCareQuantities() {
   if (!care && select.selectedOptions[0]?.classList.contains("care-option")) select.value = "2";
 }
 
+// Computes the band a slice at a time, so that the page keeps answering; an
+// edit meanwhile drops it and starts another.
 function startBand() {
   bandTimer = null;
   const generation = ++bandGeneration;
