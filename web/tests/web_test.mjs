@@ -537,6 +537,8 @@ function firstDifference(a, b) {
   check(await page.evaluate(() => !document.querySelector("#comparison-table .care-column").hidden &&
                                   document.querySelectorAll("#comparison-table tbody tr")[0].children.length === 11),
         "the comparison panel shows the care figures");
+  check(await page.locator("#compare-compartment option").count() === 5,
+        "the comparison offers only the quantities it draws (S, E, I, R, R(t))");
   await page.evaluate(() => Valdoric.command("compare_view"));
   // The band of the town: its beds occupied and its chance over capacity
   // are valdoric-cli band's.
