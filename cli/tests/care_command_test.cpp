@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -44,6 +45,49 @@ double number(const std::string& text)
 }
 
 const char* const CARE = " --care 0.03,4,7,0.25,11";
+
+// printf's text, for the lines the tests expect.
+template <typename... Args>
+std::string printed(const char* format, Args... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// A JSON figure as a number, and a JSON text without its quotes.
+double figure(const std::map<std::string, std::string>& figures, const std::string& key)
+{
+    return number(figures.at(key));
+}
+
+std::string unquoted(const std::string& text)
+{
+    return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+}
+
+// The line of a text that starts with the given words.
+std::string line_starting(const std::string& text, const std::string& start)
+{
+    for (const std::string& line : lines_of(text)) {
+        if (line.compare(0, start.size(), start) == 0) {
+            return line;
+        }
+    }
+    return "(no line starts \"" + start + "\")";
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> result;
+    std::string::size_type at = 0;
+    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::string::size_type end = line.find(' ', at);
+        result.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return result;
+}
 
 TEST_F(CareCommand, TheRunIsTheSameWithCare)
 {
@@ -152,6 +196,99 @@ TEST_F(CareCommand, ComparedRunsHaveTheFiguresOfTheRunsAlone)
     // The sweep's rows have them too.
     EXPECT_NE(lines_of(cli("sweep --vary r0=2:3:1 --out - --beds 100,10").out)[1].find(",ward_days_over,"),
               std::string::npos);
+}
+
+// The summary's care lines give the figures of the JSON (which the day table
+// checks above), in their places: the ward over its beds from a day, the
+// ICU never; dates only with a start date, bed lines only with beds.
+TEST_F(CareCommand, TheSummarysCareLinesAreTheJsonFigures)
+{
+    const std::string town = std::string(" --population 250000 --beds 300,100000") + CARE;
+    for (const bool dated : {false, true}) {
+        const std::string args = town + (dated ? " --start-date 2027-01-04" : "");
+        const auto f = json_figures(cli("run --json" + args).out);
+        const Outcome summary = cli("run --summary" + args);
+        ASSERT_EQ(summary.status, 0) << summary.err;
+        const auto date = [&](const std::string& key) {
+            return dated ? ", " + unquoted(f.at(key)) : std::string();
+        };
+        EXPECT_EQ(line_starting(summary.out, "admissions"),
+                  printed("admissions            %10.2f persons", figure(f, "admissions")));
+        EXPECT_EQ(line_starting(summary.out, "ward peak"),
+                  printed("ward peak             %10.2f on day %.2f", figure(f, "ward_peak"),
+                          figure(f, "ward_peak_day")) + date("ward_peak_date"));
+        EXPECT_EQ(line_starting(summary.out, "ICU peak"),
+                  printed("ICU peak              %10.2f on day %.2f", figure(f, "icu_peak"),
+                          figure(f, "icu_peak_day")) + date("icu_peak_date"));
+        ASSERT_GT(figure(f, "ward_days_over"), 0);
+        EXPECT_EQ(line_starting(summary.out, "ward beds"),
+                  printed("ward beds             over capacity from day %.0f", figure(f, "ward_first_day_over")) +
+                      date("ward_first_date_over") +
+                      printed(": %.0f days, %.2f bed-days above", figure(f, "ward_days_over"),
+                              figure(f, "ward_excess_bed_days")));
+        EXPECT_EQ(line_starting(summary.out, "ICU beds"), "ICU beds              never over capacity");
+    }
+    const Outcome no_beds = cli(std::string("run --summary") + CARE);
+    EXPECT_NE(no_beds.out.find("\nward peak "), std::string::npos) << no_beds.out;
+    EXPECT_EQ(no_beds.out.find("beds "), std::string::npos) << no_beds.out;
+}
+
+// The comparison table's planner columns and care sections hold each run's
+// own figures, a run without care says so, and the averted days and
+// bed-days are the baseline's less the run's; its CSV leaves a run without
+// care empty in the care columns.
+TEST_F(CareCommand, TheComparisonTableHasEachRunsCareFigures)
+{
+    const std::string town = "population = 250000\nstart_date = 2027-01-04\n[care]\nhospital_beds = 300\nicu_beds = 40\n";
+    write_text("open.toml", "name = \"open\"\n" + town);
+    write_text("shut.toml", "name = \"shut\"\n" + town + "[[one_time]]\nreduction = 0.5\nfrom = 30\nto = 90\n");
+    write_text("plain.toml", "name = \"plain\"\n");
+    const std::string files = "compare shut.toml plain.toml --baseline-scenario open.toml";
+    const Outcome table = cli(files);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const auto open = json_figures(cli("run --json --scenario open.toml").out);
+    const auto shut = json_figures(cli("run --json --scenario shut.toml").out);
+    // The first table's last columns: peak persons and the date R(t) falls below 1.
+    const std::vector<std::string> first = words(line_starting(table.out, "shut "));
+    ASSERT_GE(first.size(), 3u) << table.out;
+    EXPECT_EQ(first[first.size() - 2], printed("%.2f", figure(shut, "peak_infectious_persons")));
+    EXPECT_EQ(first.back(), unquoted(shut.at("rt_below_one_date")));
+    const std::string care = table.out.substr(table.out.find("\ncare "));
+    for (const auto* run : {&open, &shut}) {
+        const std::string name = run == &open ? "open" : "shut";
+        const std::vector<std::string> expected = {
+            name,
+            printed("%.1f", figure(*run, "admissions")),
+            printed("%.1f", figure(*run, "ward_peak")),
+            printed("%.0f", figure(*run, "ward_days_over")),
+            printed("%.1f", figure(*run, "ward_excess_bed_days")),
+            printed("%.1f", figure(*run, "icu_peak")),
+            printed("%.0f", figure(*run, "icu_days_over")),
+            printed("%.1f", figure(*run, "icu_excess_bed_days")),
+        };
+        EXPECT_EQ(words(line_starting(care, name + " ")), expected) << care;
+    }
+    EXPECT_EQ(words(line_starting(care, "plain ")), (std::vector<std::string>{"plain", "(no", "care", "settings)"}));
+    const std::string averted = care.substr(care.find("\naverted "));
+    const std::vector<std::string> shut_averted = {
+        "shut",
+        printed("%.0f", figure(open, "ward_days_over") - figure(shut, "ward_days_over")),
+        printed("%.1f", figure(open, "ward_excess_bed_days") - figure(shut, "ward_excess_bed_days")),
+        printed("%.0f", figure(open, "icu_days_over") - figure(shut, "icu_days_over")),
+        printed("%.1f", figure(open, "icu_excess_bed_days") - figure(shut, "icu_excess_bed_days")),
+    };
+    EXPECT_EQ(words(line_starting(averted, "shut ")), shut_averted) << averted;
+    EXPECT_EQ(line_starting(averted, "plain ").find("(no line"), 0u) << averted;
+    EXPECT_NE(shut_averted[2], "0.0");
+
+    const auto rows = day_table(cli(files + " --csv -").out);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        const auto* alone = row.at("name") == "shut" ? &shut : row.at("name") == "open" ? &open : nullptr;
+        for (const char* key : {"admissions", "ward_peak", "icu_days_over", "icu_excess_bed_days", "ward_peak_date"}) {
+            EXPECT_EQ(row.at(key), alone ? unquoted(alone->at(key)) : "") << row.at("name") << " " << key;
+        }
+    }
 }
 
 // A band with care: the beds occupied and the chance over capacity in the

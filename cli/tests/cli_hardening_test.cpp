@@ -288,6 +288,14 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
     const std::string::size_type at = p3.find("shard 3/3");
     ASSERT_NE(at, std::string::npos);
     write_text("beyond.csv", p3.substr(0, at) + "shard 4/3" + p3.substr(at + 9));
+    const std::vector<std::string> rows = lines_of(p3);
+    write_text("headless.csv", rows[0] + "\n");
+    std::string swapped = rows[0] + "\n" + rows[1] + "\n" + rows[3] + "\n" + rows[2] + "\n";
+    for (std::size_t k = 4; k < rows.size(); ++k) {
+        swapped += rows[k] + "\n";
+    }
+    write_text("swapped.csv", swapped);
+    write_text("longer.csv", p3 + rows.back() + "\n");
     const struct {
         const char* parts;
         const char* message;
@@ -298,6 +306,9 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         {"p1.csv p2.csv other.csv", "other.csv: a shard of another sweep"},
         {"p1.csv p2.csv missing.csv", "missing.csv: cannot be read"},
         {"p1.csv p2.csv beyond.csv", "beyond.csv: not a sweep table"},
+        {"p1.csv p2.csv headless.csv", "headless.csv: no header row"},
+        {"p1.csv p2.csv swapped.csv", "swapped.csv: row 2 expected, found \"5,"},
+        {"p1.csv p2.csv longer.csv", "longer.csv: more rows than its shard has"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string("merge ") + c.parts + " --out merged.csv");
@@ -305,9 +316,62 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.parts << ": " << outcome.err;
         EXPECT_FALSE(fs::exists("merged.csv")) << c.parts;
     }
+    // The output may not be one of the parts, nor an empty path.
+    const std::string p1 = read_file_bytes("p1.csv");
+    const Outcome onto = cli("merge p1.csv p2.csv p3.csv --out ./p1.csv");
+    EXPECT_EQ(onto.status, 2);
+    EXPECT_NE(onto.err.find("--out ./p1.csv is also one of the parts"), std::string::npos) << onto.err;
+    EXPECT_EQ(read_file_bytes("p1.csv"), p1);
+    EXPECT_NE(cli("merge p1.csv p2.csv p3.csv --out ''").err.find("--out: an empty path"), std::string::npos);
+
     ASSERT_EQ(cli("merge p3.csv p1.csv p2.csv --out merged.csv").status, 0);
     ASSERT_EQ(cli("sweep --vary r0=1:2:0.1 --vary latent=3:5:1 --out whole.csv").status, 0);
     EXPECT_EQ(read_file_bytes("merged.csv"), read_file_bytes("whole.csv"));
+    const Outcome shown = cli("merge p2.csv p3.csv p1.csv --out -");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, read_file_bytes("whole.csv"));
+}
+
+// --resume goes on only from a table this shard wrote: its header, its
+// rows in their places and no more than the shard has; a table that is not
+// is left as it is.
+TEST_F(CliHardening, ResumeRefusesATableThisShardDidNotWrite)
+{
+    const std::string sweep = "sweep --vary r0=1:2:0.1 --shard 2/3 --out part.csv";
+    ASSERT_EQ(cli(sweep).status, 0);
+    const std::vector<std::string> rows = lines_of(read_file_bytes("part.csv"));
+    ASSERT_EQ(rows.size(), 2u + 4u);  // rows 1, 4, 7 and 10 of 11
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\n";
+        }
+        return text;
+    };
+    std::vector<std::string> header = rows, misplaced = rows, longer = rows;
+    header[1] += ",extra";
+    misplaced[3] = "5" + misplaced[3].substr(misplaced[3].find(','));
+    longer.push_back("13" + rows.back().substr(rows.back().find(',')));
+    const struct {
+        std::vector<std::string> lines;
+        const char* message;
+    } cases[] = {
+        {header, "its header is not this sweep's"},
+        {misplaced, "row 2 is not the row this shard has there"},
+        {longer, "it has more rows than this shard"},
+    };
+    for (const auto& c : cases) {
+        write_text("part.csv", joined(c.lines));
+        const Outcome outcome = cli(sweep + " --resume");
+        EXPECT_EQ(outcome.status, 2) << c.message;
+        EXPECT_NE(outcome.err.find(std::string("--resume part.csv: ") + c.message), std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(read_file_bytes("part.csv"), joined(c.lines)) << c.message;
+    }
+    // An empty file is a shard not begun.
+    write_text("part.csv", "");
+    ASSERT_EQ(cli(sweep + " --resume").status, 0);
+    EXPECT_EQ(lines_of(read_file_bytes("part.csv")), rows);
 }
 
 TEST(SweepThreads, AsManyAsTheCpusGiven)

@@ -90,6 +90,29 @@ TEST_F(FitCommand, TheStudyChartsShowTheObservationsToo)
     }
 }
 
+// The fit's chart is the run of the fitted scenario with the observations,
+// drawn as run draws it; counts of care in the care view.
+TEST_F(FitCommand, TheFitsChartIsTheFittedRunsChart)
+{
+    ASSERT_EQ(cli("fit --observed cases.csv --fit r0 --chart fit.svg --save-scenario fitted.toml").status, 0);
+    ASSERT_EQ(cli("run --scenario fitted.toml --observed cases.csv --chart run.svg").status, 0);
+    EXPECT_EQ(read_file_bytes("fit.svg"), read_file_bytes("run.svg"));
+    EXPECT_NE(read_file_bytes("fit.svg").find("observed I"), std::string::npos);
+
+    const std::string care = " --care 0.03,4,7,0.25,11 --population 250000";
+    write_text("admitted.csv", "day,count\n10,0.05\n20,0.3\n30,1.5\n40,6\n50,18\n60,35\n");
+    const Outcome fit = cli("fit --observed admitted.csv --kind admissions --fit r0 --chart fit.svg"
+                            " --save-scenario fitted.toml" + care);
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    ASSERT_EQ(cli("run --scenario fitted.toml --view care --observed admitted.csv --kind admissions"
+                  " --chart run.svg").status, 0);
+    const std::string svg = read_file_bytes("fit.svg");
+    EXPECT_EQ(svg, read_file_bytes("run.svg"));
+    for (const char* text : {"ward beds occupied", "observed admissions/day", "model admissions/day"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
 {
     write_text("bad.csv", "day,count\n10,5\n12,-3\n");

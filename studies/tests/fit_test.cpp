@@ -457,6 +457,49 @@ TEST(ObservedData, TheModelsValueIsReadFromTheDataLines)
     EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::prevalence, 80.25)));
     EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::incidence, 0)));
     EXPECT_TRUE(std::isnan(model_value(lines, 0.25, ObservedKind::prevalence, 1.1)));
+
+    // Beds occupied at the day's line; admissions as the growth of those
+    // admitted over the day. Made-up care states tell each apart.
+    std::vector<CareLine> care;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const double x = static_cast<double>(k);
+        care.push_back(CareLine{x, 10 * x, 100 * x, x * x});
+    }
+    for (int day = 1; day <= 80; ++day) {
+        const double now = 4.0 * day, before = now - 4.0;
+        EXPECT_EQ(model_value(lines, care, 0.25, ObservedKind::ward, day), 10 * now) << day;
+        EXPECT_EQ(model_value(lines, care, 0.25, ObservedKind::icu, day), 100 * now) << day;
+        EXPECT_EQ(model_value(lines, care, 0.25, ObservedKind::admissions, day), now * now - before * before) << day;
+    }
+    EXPECT_TRUE(std::isnan(model_value(lines, {}, 0.25, ObservedKind::ward, 3)));
+
+    // The marks: the observations scaled, and for the daily counts the
+    // model's count on every whole day the run has.
+    ObservedData data;
+    data.rows = {Observation{3, 7, 2}, Observation{10, 2, 3}};
+    for (const ObservedKind kind : {ObservedKind::prevalence, ObservedKind::incidence, ObservedKind::admissions}) {
+        data.kind = kind;
+        const ObservedMarks marks = observed_marks(data, lines, care, 0.25, 2.5);
+        ASSERT_EQ(marks.points.size(), 2u);
+        EXPECT_EQ(marks.points[1].day, 10);
+        EXPECT_EQ(marks.points[1].value, 5);
+        if (kind == ObservedKind::prevalence) {
+            EXPECT_EQ(marks.label, "observed I");
+            EXPECT_TRUE(marks.model.empty());
+            continue;
+        }
+        EXPECT_EQ(marks.label, kind == ObservedKind::incidence ? "observed new I/day" : "observed admissions/day");
+        EXPECT_EQ(marks.model_label, kind == ObservedKind::incidence ? "model new I/day" : "model admissions/day");
+        ASSERT_EQ(marks.model.size(), 80u);
+        for (int day = 1; day <= 80; ++day) {
+            const SeirState& now = lines[static_cast<std::size_t>(4 * day)];
+            const SeirState& before = lines[static_cast<std::size_t>(4 * day - 4)];
+            const double count = kind == ObservedKind::incidence ? (now.I + now.R) - (before.I + before.R)
+                                                                 : 16.0 * day * day - 16.0 * (day - 1) * (day - 1);
+            EXPECT_EQ(marks.model[static_cast<std::size_t>(day - 1)].day, day);
+            EXPECT_EQ(marks.model[static_cast<std::size_t>(day - 1)].value, count * 2.5) << day;
+        }
+    }
 }
 
 // What spreadsheets write is read alike: a byte-order mark, CR LF line ends,

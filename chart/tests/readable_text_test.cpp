@@ -1,0 +1,102 @@
+// On a device that asks for a smallest readable text (the page on a phone),
+// every text of a chart is at least that tall and stays inside the chart's
+// rectangle; on a large device, or one that asks for nothing, the chart
+// keeps its own sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/chart_drawing.h"
+#include "chart/comparison_chart.h"
+#include "chart/device_surface.h"
+#include "engine/simulation_run.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+struct TextCell {
+    double left, top, cell;
+    std::string text;
+};
+
+// Keeps the cell of every text drawn, in device units.
+class TextCellSurface : public DeviceSurface {
+public:
+    explicit TextCellSurface(double minimum_text_height) : DeviceSurface(12, minimum_text_height) {}
+    std::vector<TextCell> cells;
+
+protected:
+    void stroke_polyline(const ChartPoint*, int, Colour) override {}
+    void draw_text(double left, double top, double cell, const std::string& text) override
+    {
+        cells.push_back(TextCell{left, top, cell, text});
+    }
+};
+
+using Draw = void (*)(DrawingSurface&, int, int);
+
+void draw_run_chart(DrawingSurface& surface, int width, int height)
+{
+    draw_chart(nullptr, surface, 0, 0, width, height);
+}
+
+void draw_compared(DrawingSurface& surface, int width, int height)
+{
+    ComparisonPicture picture{};
+    picture.compartment = 2;
+    picture.curves.push_back(ComparedCurve{"a run", {1, 5, 3}, 0.25, false});
+    picture.curves.push_back(ComparedCurve{"baseline", {1, 6, 4}, 0.25, true});
+    draw_comparison_chart(surface, picture, 0, 0, width, height);
+}
+
+std::vector<TextCell> cells_of(Draw draw, double minimum, int width, int height)
+{
+    TextCellSurface surface(minimum);
+    draw(surface, width, height);
+    surface.finish();
+    return surface.cells;
+}
+
+class ReadableText : public testing::TestWithParam<Draw> {
+protected:
+    void SetUp() override
+    {
+        SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+        init_curve_colours();
+        ScratchFolder folder;
+        ASSERT_EQ(run_simulation(MODE_NONE), RUN_OK);
+    }
+};
+
+TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
+{
+    const double minimum = 11.0;
+    for (const auto& [width, height] : {std::pair{390, 260}, std::pair{360, 240}, std::pair{700, 420}}) {
+        const std::vector<TextCell> plain = cells_of(GetParam(), 0.0, width, height);
+        const std::vector<TextCell> cells = cells_of(GetParam(), minimum, width, height);
+        ASSERT_EQ(cells.size(), plain.size());
+        ASSERT_GT(cells.size(), 10u);
+        EXPECT_LT(plain.front().cell, minimum) << "too large already to show anything at " << width;
+        for (const TextCell& c : cells) {
+            EXPECT_GE(c.cell, minimum * (1 - 1e-12)) << c.text << " at " << width;
+            EXPECT_GE(c.left, 0) << c.text << " at " << width;
+            EXPECT_GE(c.top, 0) << c.text << " at " << width;
+            EXPECT_LE(c.top + c.cell, height * (1 + 1e-12)) << c.text << " at " << width;
+        }
+    }
+    // Where the chart's own text is large enough, it is drawn as it is.
+    const std::vector<TextCell> large = cells_of(GetParam(), minimum, 1600, 1000);
+    const std::vector<TextCell> own = cells_of(GetParam(), 0.0, 1600, 1000);
+    ASSERT_EQ(large.size(), own.size());
+    for (std::size_t k = 0; k < large.size(); ++k) {
+        EXPECT_GE(own[k].cell, minimum);
+        EXPECT_EQ(large[k].cell, own[k].cell) << own[k].text;
+        EXPECT_EQ(large[k].left, own[k].left) << own[k].text;
+        EXPECT_EQ(large[k].top, own[k].top) << own[k].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, ReadableText, testing::Values(&draw_run_chart, &draw_compared));
+
+}  // namespace
