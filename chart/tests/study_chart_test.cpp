@@ -165,6 +165,39 @@ TEST(StudyChart, TheBandsAxisFitsItsP95)
     EXPECT_EQ(y_max, 50.0);
 }
 
+// R(t) has its own value axis from 0, whatever axis of persons is given:
+// its largest value rounded up, and at least 1.
+TEST(StudyChart, RtHasItsOwnValueAxisInEveryStudy)
+{
+    for (const auto& [largest, top] : {std::pair{2.6, 5.0}, std::pair{0.4, 1.0}}) {
+        for (const bool given : {false, true}) {
+            double x_min = -1, x_max = -1, y_min = -1, y_max = -1;
+            BandPicture band = nine_line_band(0.0);
+            band.compartment = QUANTITY_RT;
+            for (BandFigures& line : band.lines) {
+                line.fill(largest / 2);
+            }
+            band.lines[3][BAND_P95] = largest;
+            band.central.assign(band.lines.size(), largest / 4);
+            band.axis_given = given;
+            band.x_min = 0, band.x_max = 2, band.y_min = 100, band.y_max = 1000;
+            band_axes(band, x_min, x_max, y_min, y_max);
+            EXPECT_EQ(y_min, 0.0) << largest << given;
+            EXPECT_EQ(y_max, top) << largest << given;
+
+            ComparisonPicture compared{};
+            compared.compartment = QUANTITY_RT;
+            compared.curves.push_back(ComparedCurve{"a", {largest / 2, largest, 0.1}, 0.25, false});
+            compared.axis_given = given;
+            compared.x_min = 0, compared.x_max = 2, compared.y_min = 100, compared.y_max = 1000;
+            y_min = y_max = -1;
+            comparison_axes(compared, x_min, x_max, y_min, y_max);
+            EXPECT_EQ(y_min, 0.0) << largest << given;
+            EXPECT_EQ(y_max, top) << largest << given;
+        }
+    }
+}
+
 // A comparison's legend moves left for long names, but no further than a
 // name of 60 characters needs: a longer one is cut, and the legend stays
 // inside the frame.

@@ -63,6 +63,13 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
         {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard"},
         {"sweep --vary r0=3:1:0.5 --out out.csv", "--vary r0=3:1:0.5: STEP must be non-zero and lead from START to STOP"},
         {"sweep --vary r0=1:2:1 --vary r0=2:3:1 --out out.csv", "--vary r0=2:3:1: r0 is varied twice"},
+        {"sweep --vary r0 --out out.csv", "--vary r0: expects KEY=START:STOP:STEP"},
+        {"sweep --vary r0=0:1e30:1e-20 --out out.csv", "--vary r0=0:1e30:1e-20: more than 1000000000 values"},
+        {"band --range r0 --csv out.csv", "--range r0: expected KEY=LOW:HIGH"},
+        {"band --range r0=1:2:3 --csv out.csv", "--range r0=1:2:3: expected KEY=LOW:HIGH"},
+        {"band --range r0=1:2 --points - --csv out.csv", "--points -: expects a whole number from 2 to 1000000"},
+        {"band --range r0=1:2 --points 3x --csv out.csv", "--points 3x: expects a whole number from 2 to 1000000"},
+        {"band --range r0=1:2 --points ' ' --csv out.csv", "--points  : expects a whole number"},
         {"fit --observed big.csv --fit r0", "big.csv:2: the count 100001 is above the population (100000 per 100K)"},
     };
     for (const auto& c : cases) {

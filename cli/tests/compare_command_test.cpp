@@ -59,6 +59,11 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].rfind("name,baseline,peak_infectious,", 0), 0u) << rows[0];
     EXPECT_EQ(rows[2].rfind("60% cut,false,", 0), 0u) << rows[2];
+    // A name with a comma or a quote is one quoted field.
+    write_text("quoted.toml", "name = 'say \"cut\", then wait'\n");
+    ASSERT_EQ(cli("compare none.toml quoted.toml --csv c.csv").status, 0);
+    EXPECT_EQ(lines_of(read_file_bytes("c.csv"))[2].rfind("\"say \"\"cut\"\", then wait\",false,", 0), 0u)
+        << read_file_bytes("c.csv");
 }
 
 TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)

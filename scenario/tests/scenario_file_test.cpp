@@ -172,6 +172,27 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
     EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "a\xff" "b", ""),
                             "u.toml").name,
               "a\xef\xbf\xbd" "b");
+    // Characters of two to four bytes are kept; what only looks like one (an
+    // overlong form, a surrogate, a value above U+10FFFF, a lone
+    // continuation byte or a character cut short) is U+FFFD byte by byte.
+    const std::string FFFD = "\xef\xbf\xbd";
+    const struct {
+        std::string written, read;
+    } bytes[] = {
+        {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"<\xc0\xaf>", "<" + FFFD + FFFD + ">"},
+        {"<\xe0\x80\xaf>", "<" + FFFD + FFFD + FFFD + ">"},
+        {"<\xed\xa0\x80>", "<" + FFFD + FFFD + FFFD + ">"},
+        {"<\xf4\x90\x80\x80>", "<" + FFFD + FFFD + FFFD + FFFD + ">"},
+        {"<\xf0\x9f\x98>", "<" + FFFD + FFFD + FFFD + ">"},
+        {"<\x80\xf8>", "<" + FFFD + FFFD + ">"},
+        {"\xe2\x82", FFFD + FFFD},
+    };
+    for (const auto& b : bytes) {
+        EXPECT_EQ(read_scenario(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, b.written, ""), "u.toml").name,
+                  b.read)
+            << b.written;
+    }
     // A scenario is never written longer than a reader takes: a description
     // of control characters grows sixfold in the file.
     const std::string controls(MAX_SCENARIO_BYTES / 4, '\x01');
@@ -200,6 +221,12 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"[intermit\xc6\x9c\x61tent]\nreduction = 0.5\n", "bad.toml:1:"},
         {"r0 = 2\xc6\x9c\n", "bad.toml:1:"},
         {"r0 = true\n", "bad.toml:1: r0: must be a number or a text"},
+        {"r0 = [2]\n", "bad.toml:1: r0: must not be an array"},
+        {"[initial]\nE = [2]\n", "bad.toml:2: initial.E: must not be an array"},
+        {"r00 = [2]\n", "bad.toml:1: r00: unknown setting"},
+        {"one_time = [1]\n", "bad.toml:1: one_time.1: must be a table"},
+        // A refused entry that was not given is named by its key.
+        {"[[care.capacity]]\nhospital_beds = 100\n", "care.capacity.1.from: give the day from which"},
         {"r_0 = 3\n", "bad.toml:1: r_0: unknown setting"},
         {"[initial]\nS = 3\n", "bad.toml:2: initial.S: unknown setting"},
         {"initial = 3\n", "initial: must be a table"},

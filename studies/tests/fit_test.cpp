@@ -390,6 +390,9 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
          "cases.csv:2: the first date is day 0 when no day 0 is given, and the count of day 0 "
          "cannot be compared (it needs the day before): give the day before it as day 0 (--day0 2024-02-29)"},
         {"day,count\n1,5\n", ObservedKind::prevalence, -1, "cases.csv:1: day 0 (--day0) is for rows of dates"},
+        {"day,count\n-1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: the day -1 is before day 0"},
+        // Blank lines are passed over but counted.
+        {"day,count\n\n1,5\n \t\n1,6\n", ObservedKind::prevalence, 0, "cases.csv:5: day 1 is given twice"},
     };
     for (const auto& c : cases) {
         ObservedOptions options;
@@ -402,6 +405,15 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         } catch (const ScenarioError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+    ObservedOptions undated;
+    undated.day0 = "2026-13-01";
+    try {
+        read_observed("date,count\n2026-12-01,5\n", "cases.csv", undated, 200, 0.25);
+        ADD_FAILURE() << "a day 0 that is no date taken";
+    } catch (const ScenarioError& error) {
+        EXPECT_NE(std::string(error.what()).find("--day0 \"2026-13-01\" is not a date (YYYY-MM-DD)"),
+                  std::string::npos) << error.what();
     }
     // A population that is not a finite count of at least one.
     for (const double population : {static_cast<double>(INFINITY), 0.5, -3.0}) {
