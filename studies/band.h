@@ -72,11 +72,6 @@ unsigned long long band_member_count(const BandRequest& request);
 // LOW) u. Both designs give the ends exactly.
 std::vector<double> band_member_values(const BandRequest& request, unsigned long long m);
 
-// The linear interpolation between order statistics (R's type 7, NumPy's
-// default) of sorted values, NaNs last: x[h] + (h - floor h)(x[h+1] - x[h])
-// with h = (n - 1) p. A NaN among the two order statistics gives NaN.
-double band_quantile(const std::vector<double>& sorted, double p);
-
 struct BandLine {
     double t;
     BandFigures compartments[MAX_EQUATIONS];

@@ -10,7 +10,6 @@
 #include "dialogs/outcome_dialogs.h"
 #include "engine/number_text.h"
 #include "scenario/settings_table.h"
-#include "studies/band_ranks.h"
 
 const double BAND_PROBABILITIES[BAND_FIGURES] = {0.0, 0.05, 0.25, 0.5, 0.75, 0.95, 1.0};
 const char* const BAND_FIGURE_NAMES[BAND_FIGURES] = {"min", "p5",  "p25", "median",
@@ -135,18 +134,6 @@ std::vector<double> band_member_values(const BandRequest& request, unsigned long
                                                       static_cast<double>(k - 1));
     }
     return values;
-}
-
-double band_quantile(const std::vector<double>& sorted, double p)
-{
-    // The sorted values' keys at every rank the quantile may read.
-    std::vector<std::size_t> ranks;
-    std::vector<OrderKey> keys;
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-        ranks.push_back(k);
-        keys.push_back(order_key(sorted[k]));
-    }
-    return quantile_from_ranks(sorted.size(), ranks, keys, p);
 }
 
 std::string band_ranges_text(const BandRequest& request)

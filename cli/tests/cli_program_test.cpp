@@ -217,6 +217,15 @@ TEST_F(CliProgram, EverySettingHasAnOptionWithItsDefaultInTheHelp)
     }
 }
 
+// The help kept beside the README is the program's own, word for word.
+TEST_F(CliProgram, TheHelpInTheDocsIsTheProgramsHelp)
+{
+    const Outcome help = cli("--help");
+    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, read_file_bytes(VALDORIC_HELP_TEXT))
+        << "docs/valdoric-cli-help.txt should be what build/native/valdoric-cli --help prints";
+}
+
 TEST_F(CliProgram, SummaryAgreesWithTheDataFile)
 {
     const Outcome outcome = cli("run --intermittent 0.8,350,50 --data d.dat --json");

@@ -90,6 +90,21 @@ TEST_F(FitCommand, TheStudyChartsShowTheObservationsToo)
     }
 }
 
+// Rows of day numbers are days from the start, with or without a start date
+// (which makes day 0 a date only for rows of dates).
+TEST_F(FitCommand, RowsOfDaysAreReadBesideAStartDate)
+{
+    const auto fitted_r0 = [](const Outcome& fit) {
+        const std::string::size_type at = fit.out.find("{\"key\": \"r0\"");
+        return at == std::string::npos ? std::string("(none)")
+                                       : json_figures(fit.out.substr(at, fit.out.find('}', at) - at + 1)).at("value");
+    };
+    const Outcome plain = cli("fit --observed cases.csv --fit r0 --json");
+    const Outcome dated = cli("fit --observed cases.csv --fit r0 --json --start-date 2027-01-04");
+    ASSERT_EQ(dated.status, 0) << dated.err;
+    EXPECT_EQ(fitted_r0(dated), fitted_r0(plain));
+}
+
 // The fit's chart is the run of the fitted scenario with the observations,
 // drawn as run draws it; counts of care in the care view.
 TEST_F(FitCommand, TheFitsChartIsTheFittedRunsChart)
