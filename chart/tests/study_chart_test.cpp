@@ -51,6 +51,17 @@ TEST(StudyChart, TheBandSwatchesSayWhatTheyShade)
         extent(fill, low, high);
         for (const RecordedText* row : {outer, inner}) {
             if (low > row->y - surface.text_height() && high <= row->y && fill.points.front().x < row->x) {
+                // A rectangle of most of the row's height: its four corners.
+                EXPECT_GE(high - low, surface.text_height() / 2) << row->text;
+                ASSERT_EQ(fill.points.size(), 4u);
+                const int left = fill.points.front().x, right = fill.points[1].x;
+                for (const SurfacePoint corner : {SurfacePoint{left, low}, SurfacePoint{left, high},
+                                                  SurfacePoint{right, low}, SurfacePoint{right, high}}) {
+                    EXPECT_NE(std::find_if(fill.points.begin(), fill.points.end(),
+                                           [&](const SurfacePoint& p) { return p.x == corner.x && p.y == corner.y; }),
+                              fill.points.end())
+                        << row->text << " lacks its corner " << corner.x << "," << corner.y;
+                }
                 const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);
                 EXPECT_EQ(fill.style.opacity, row == outer ? OUTER_BAND_OPACITY : both) << row->text;
                 ++found;
@@ -194,6 +205,35 @@ TEST(StudyChart, RtHasItsOwnValueAxisInEveryStudy)
             comparison_axes(compared, x_min, x_max, y_min, y_max);
             EXPECT_EQ(y_min, 0.0) << largest << given;
             EXPECT_EQ(y_max, top) << largest << given;
+        }
+    }
+}
+
+// Each compared line differs from every other in colour and in its dashes
+// (so that they differ in grey too): a pattern of dash and gap pairs, none
+// of them empty. The first line is solid; the baseline (the last here) grey.
+TEST(StudyChart, EveryComparedLineHasItsOwnColourAndDashes)
+{
+    std::vector<LineStyle> styles;
+    for (int n = 0; n < MAX_COMPARED_CURVES; ++n) {
+        styles.push_back(comparison_line(n));
+    }
+    styles.push_back(baseline_line());
+    EXPECT_EQ(styles.front().dash_count, 0);
+    EXPECT_EQ(styles.back().colour, make_colour(0x80, 0x80, 0x80));
+    for (std::size_t a = 0; a < styles.size(); ++a) {
+        const LineStyle& style = styles[a];
+        EXPECT_EQ(style.dash_count % 2, 0) << a;
+        ASSERT_LE(style.dash_count, 4) << a;
+        for (int k = 0; k < style.dash_count; ++k) {
+            EXPECT_GT(style.dashes[k], 0.0) << a << " dash " << k;
+        }
+        for (std::size_t b = 0; b < a; ++b) {
+            EXPECT_NE(style.colour, styles[b].colour) << a << " " << b;
+            const bool same_dashes =
+                style.dash_count == styles[b].dash_count &&
+                std::equal(style.dashes, style.dashes + style.dash_count, styles[b].dashes);
+            EXPECT_FALSE(same_dashes) << a << " " << b;
         }
     }
 }
