@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,37 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
     const Outcome full = cli("run --data /dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.err.find("cannot write the data file /dev/full"), std::string::npos) << full.err;
+    // Every output of every command, to a full device or a standard output
+    // that is one, fails and says which.
+    ASSERT_EQ(cli("sweep --vary r0=1:2:1 --out part.csv").status, 0);
+    write_text("observed.csv", "day,count\n10,40\n20,300\n");
+    write_text("one.toml", "r0 = 3\n");
+    const struct {
+        const char* arguments;
+        bool standard_output_full;
+        const char* message;
+    } outputs[] = {
+        {"run --json", true, "cannot write the output to standard output: No space left on device"},
+        {"run --save-scenario -", true, "cannot write the output to standard output"},
+        {"run --table /dev/full", false, "cannot write the day table /dev/full: No space left on device"},
+        {"sweep --vary r0=1:2:1 --out /dev/full", false, "cannot write the sweep table: No space left on device"},
+        {"sweep --vary r0=1:2:1 --out -", true, "cannot write the sweep table: No space left on device"},
+        {"merge part.csv --out /dev/full", false, "cannot write the merged table /dev/full: No space left on device"},
+        {"merge part.csv --out -", true, "cannot write the output to standard output"},
+        {"compare one.toml --csv /dev/full", false, "cannot write the comparison table /dev/full: No space left on device"},
+        {"band --range r0=1:2 --points 2 --csv /dev/full", false, "cannot write the band table /dev/full"},
+        {"band --range r0=1:2 --points 2 --json", true, "cannot write the output to standard output"},
+        {"fit --observed observed.csv --fit r0 --save-scenario /dev/full", false,
+         "cannot write the scenario file /dev/full"},
+    };
+    for (const auto& o : outputs) {
+        const std::string command = std::string(VALDORIC_CLI) + " " + o.arguments +
+                                    (o.standard_output_full ? " >/dev/full" : " >/dev/null") + " 2>err.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << o.arguments;
+        EXPECT_NE(read_file_bytes("err.txt").find(o.message), std::string::npos)
+            << o.arguments << ": " << read_file_bytes("err.txt");
+    }
 
     const Outcome folder = cli("run --data x.dat --chart missing-folder/chart.png");
     EXPECT_EQ(folder.status, 1);

@@ -66,6 +66,31 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
         << read_file_bytes("c.csv");
 }
 
+// A set of scenarios in one file gives a run for each, the unnamed ones
+// numbered after the file, each with the figures of its scenario alone.
+TEST_F(CompareCommand, EveryScenarioOfASetIsCompared)
+{
+    write_text("set.toml", "[[scenario]]\nname = \"slow\"\nr0 = 1.8\n"
+                           "[[scenario]]\nr0 = 2.6\n"
+                           "[[scenario]]\nr0 = 3.4\n[[scenario.one_time]]\nreduction = 0.5\nfrom = 20\nto = 60\n");
+    write_text("a.toml", "r0 = 1.8\n");
+    write_text("b.toml", "r0 = 2.6\n");
+    write_text("c.toml", "r0 = 3.4\n[[one_time]]\nreduction = 0.5\nfrom = 20\nto = 60\n");
+    const Outcome compared = cli("compare set.toml none.toml --json");
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const char* const names[] = {"\"slow\"", "\"set 2\"", "\"set 3\"", "\"No intervention\""};
+    const char* const alone[] = {"a.toml", "b.toml", "c.toml", "none.toml"};
+    for (int n = 0; n < 4; ++n) {
+        const auto figures = run_figures(compared.out, n);
+        EXPECT_EQ(figures.at("name"), names[n]);
+        for (const auto& [key, value] : json_figures(cli(std::string("run --json --scenario ") + alone[n]).out)) {
+            EXPECT_EQ(figures.at(key), value) << names[n] << " " << key;
+        }
+    }
+    EXPECT_EQ(compared.out.find("{\"name\"", compared.out.find("No intervention")), std::string::npos)
+        << "four runs, no more";
+}
+
 TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)
 {
     ASSERT_EQ(cli("compare none.toml cut.toml switching.toml --baseline --chart c.svg").status, 0);
