@@ -233,6 +233,72 @@ TEST_F(CliProgram, ScenarioFilesThatCannotBeUsedAreRefused)
     }
 }
 
+// What a refusal says, whole: which option, file or line, what is wrong and
+// what to do.
+TEST_F(CliProgram, RefusalsSayWhatIsWrongInFull)
+{
+    fs::create_directory("folder");
+    write_text("one.toml", "r0 = 3\n");
+    write_text("dated.toml", "start_date = \"2026-02-30\"\n");
+    write_text("window.toml", "start_date = 2026-01-01\n[[one_time]]\nfrom = \"2026-02-30\"\n");
+    write_text("boolean.toml", "start_date = true\n");
+    write_text("name.toml", "name = 3\n");
+    write_text("mixed.toml", "format = 1\nr0 = 3\n[[scenario]]\nr0 = 2\n");
+    write_text("number.toml", "scenario = 3\n");
+    write_text("observed.csv", "day,count\n10,40\n20,300\n");
+    write_text("semicolons.csv", "day;count\n1;5\n");
+    write_text("header.csv", "Day,Cases\n1,5\n");
+    write_text("between.csv", "day,count\n1.3,5\n");
+    ASSERT_EQ(cli("sweep --vary r0=1:2:1 --out part.csv").status, 0);
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"sweep --vary r0=1:2:1 --out ''", "--out: an empty path; name a file"},
+        {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out to name a file, not standard output"},
+        {"sweep --vary r0=1:3:1 --out part.csv --resume",
+         "--resume part.csv: it is not a table of this sweep and shard (its first line differs); remove it or "
+         "leave out --resume to start again"},
+        {"sweep --vary axis.x_max=1:2:1 --out x.csv",
+         "--vary axis.x_max=1:2:1: \"axis.x_max\" is not a setting a sweep can vary (see --help for the keys)"},
+        {"sweep --vary r0=1:2:1 --shard 4/3 --out x.csv", "--shard 4/3: expects K/N with 1 <= K <= N <= 1000000"},
+        {"sweep --vary r0=1:100000:1 --vary latent=1:100000:1 --out x.csv",
+         "the sweep has more than 1000000000 rows: vary fewer values, or split it into several sweeps"},
+        {"merge one.toml --out m.csv", "merge: one.toml: not a sweep table (its first line is not a sweep's identity)"},
+        {"merge part.csv part.csv --out m.csv", "merge: part.csv: shard 1/1 is given twice (also part.csv)"},
+        {"compare one.toml one.toml one.toml one.toml one.toml one.toml one.toml one.toml one.toml",
+         "compare takes at most 8 scenarios, not 9"},
+        {"compare mixed.toml", "mixed.toml:2: r0: a set of scenarios holds only format and [[scenario]] tables"},
+        {"compare number.toml", "number.toml:1: scenario: must be one or more [[scenario]] tables"},
+        {"run --observed folder", "--observed folder: is a folder, not a CSV file"},
+        {"run --scenario folder", "--scenario folder: is a folder, not a scenario file"},
+        {"run --size 800x0", "--size 800x0: expects WxH in pixels, 1 to 20000 each"},
+        {"run --start-date 2026-02-30",
+         "--start-date \"2026-02-30\": a start date is written YYYY-MM-DD (a real date), or left empty"},
+        {"run --scenario dated.toml",
+         "dated.toml:1: start_date \"2026-02-30\": a start date is written YYYY-MM-DD (a real date), or left empty"},
+        {"run --scenario window.toml", "window.toml:3: one_time.1.from \"2026-02-30\": not a real date (YYYY-MM-DD)"},
+        {"run --one-time 0.5,2026-03-01,70",
+         "--one-time FROM \"2026-03-01\": a date needs a start date (start_date, --start-date) to count days from"},
+        {"run --scenario boolean.toml", "boolean.toml:1: start_date: must be a number, a date or a text"},
+        {"run --scenario name.toml", "name.toml:1: name: must be a text in quotes"},
+        {"band --range r0=1:2 --range r0=2:3", "--range r0=2:3: \"r0\" has a range already"},
+        {"band --range r0=1:2 --points 1000000 --range latent=1:2",
+         "a grid of 1000000 points on 2 ranges has more than 1000000 members; give fewer points or use --samples"},
+        {"fit --observed observed.csv --fit r0=3:1",
+         "--fit: the bounds of \"r0\" must have the low one below the high one"},
+        {"run --observed semicolons.csv", "semicolons.csv:1: expected two fields separated by a comma, not \"day;count\""},
+        {"run --observed header.csv",
+         "header.csv:1: the header must be \"day,count\" or \"date,count\", not \"Day,Cases\""},
+        {"run --observed between.csv", "between.csv:2: day 1.3 is not on a data line (every 0.25 day)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = cli(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments;
+        EXPECT_EQ(outcome.err, std::string("valdoric-cli: ") + c.message + "\n") << c.arguments;
+    }
+}
+
 // Every setting of the table has its option, and --help gives its default.
 TEST_F(CliProgram, EverySettingHasAnOptionWithItsDefaultInTheHelp)
 {

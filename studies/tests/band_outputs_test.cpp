@@ -76,6 +76,11 @@ TEST(BandOutputs, AreTheRecordedBytesOnOneAndTwoThreads)
             EXPECT_EQ(csv, c.csv) << c.toml << " threads " << threads;
             EXPECT_EQ(json_i, c.json_i) << c.toml << " threads " << threads;
             EXPECT_EQ(json_s, c.json_s) << c.toml << " threads " << threads;
+            // Without its lines (the page's summary), the same object up to them.
+            const std::string whole = band_json(band, 2), head = band_json(band, 2, false);
+            const std::string::size_type lines = whole.find(",\n  \"lines\": [");
+            ASSERT_NE(lines, std::string::npos);
+            EXPECT_EQ(head, whole.substr(0, lines) + "\n}\n") << c.toml;
         }
     }
 }
