@@ -419,8 +419,11 @@ TEST_F(CliHardening, ABandStoppedByASignalWritesNothing)
         kill(pid, signal_number);
         EXPECT_EQ(wait_status(pid), 128 + signal_number);
         EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
-        EXPECT_NE(read_file_bytes("err.txt").find("stopped by SIG"), std::string::npos)
-            << read_file_bytes("err.txt");
+        const std::string said = read_file_bytes("err.txt");
+        EXPECT_NE(said.find(std::string("stopped by ") + (signal_number == SIGINT ? "SIGINT" : "SIGTERM") + " after "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(" of 200000 runs; nothing was written\n"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists("b.csv"));
     }
 }
