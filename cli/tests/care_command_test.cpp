@@ -248,6 +248,9 @@ TEST_F(CareCommand, TheComparisonTableHasEachRunsCareFigures)
     ASSERT_EQ(table.status, 0) << table.err;
     const auto open = json_figures(cli("run --json --scenario open.toml").out);
     const auto shut = json_figures(cli("run --json --scenario shut.toml").out);
+    EXPECT_EQ(words(lines_of(table.out).front()),
+              (std::vector<std::string>{"run", "peak", "I", "day", "attack", "reduced", "averted", "lowered",
+                                        "lowered%", "delayed", "peak", "persons", "R<1", "from"}));
     // The first table's last columns: peak persons and the date R(t) falls below 1.
     const std::vector<std::string> first = words(line_starting(table.out, "shut "));
     ASSERT_GE(first.size(), 3u) << table.out;
@@ -310,6 +313,13 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
         largest_share = std::max(largest_share, share);
     }
     EXPECT_GT(largest_share, 0.0);
+    // Beds in the ward only: the ICU has no share over its beds on any line.
+    const auto ward_only = day_table(cli(std::string("band --range r0=1.5:3 --samples 40 --beds 150,") + CARE + " --csv -").out);
+    ASSERT_EQ(ward_only.size(), 801u);
+    for (const auto& row : ward_only) {
+        ASSERT_EQ(row.at("icu_over_share"), "nan") << row.at("t");
+        ASSERT_NE(row.at("ward_over_share"), "nan") << row.at("t");
+    }
     // The central run's occupancy is in persons of the population, as the
     // run's own day table gives it (R_0 2.25, the range's middle).
     const std::string town = " --population 250000" + std::string(CARE);

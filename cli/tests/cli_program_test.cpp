@@ -112,6 +112,7 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
         {"sweep --vary r0=1:2:1 --out -", true, "cannot write the sweep table: No space left on device"},
         {"merge part.csv --out /dev/full", false, "cannot write the merged table /dev/full: No space left on device"},
         {"merge part.csv --out -", true, "cannot write the output to standard output"},
+        {"compare one.toml", true, "cannot write the output to standard output"},
         {"compare one.toml --csv /dev/full", false, "cannot write the comparison table /dev/full: No space left on device"},
         {"band --range r0=1:2 --points 2 --csv /dev/full", false, "cannot write the band table /dev/full"},
         {"band --range r0=1:2 --points 2 --json", true, "cannot write the output to standard output"},
