@@ -248,7 +248,7 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"r0 = \"2.5abc\"\n", "r0 \"2.5abc\": only its start \"2.5\" is a number"},
         {"[initial]\nE = \"1 2\"\n", "initial.E \"1 2\": only its start \"1\""},
         {"latent = \"1234567890123456789012345678901234567890123456789012345678901234\"\n",
-         "latent \"1234567890123456789012345678901234567890... (64 characters)\": longer than the 63"},
+         "latent \"1234567890123456789012345678901234567890... (64 characters)\": longer than the 63 characters an entry holds"},
     };
     for (const auto& c : cases) {
         SimulationSettings = DEFAULT_SIMULATION_SETTINGS;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/run_summary.h"
+#include "engine/simulation_run.h"
 #include "scenario/scenario_file.h"
 #include "studies/band.h"
 #include "studies/care_figures.h"
@@ -254,6 +255,21 @@ TEST(Band, WhatCannotBeABandIsRefused)
                 << error.what();
         }
     }
+    // A band refused while its members are made leaves the settings and
+    // rates of the last run as they were.
+    apply_scenario(read_scenario("r0 = 2.2\n[care]\nhospital_fraction = 0.05\n", "last.toml"));
+    ASSERT_EQ(run_simulation(MODE_NONE, RunOutput{}), RUN_OK);
+    const SimulationSettingsRecord settings = SimulationSettings;
+    const ModelRatesRecord rates = ModelRates;
+    const CareRatesRecord care = CareRates;
+    EXPECT_THROW(run_band(request_of("[care]\nhospital_fraction = 0.1\n", {"r0=1:3", "latent=0:4"},
+                                     BandDesign::grid, 3)),
+                 ScenarioError);
+    EXPECT_EQ(SimulationSettings.r0, settings.r0);
+    EXPECT_EQ(SimulationSettings.latent_period, settings.latent_period);
+    EXPECT_EQ(std::memcmp(&ModelRates, &rates, sizeof rates), 0);
+    EXPECT_EQ(std::memcmp(&CareRates, &care, sizeof care), 0);
+
     // An intervention's range cannot join the other intervention.
     BandRequest request;
     request.base = read_scenario("[intermittent]\nreduction = 0.5\n", "b.toml");
