@@ -329,6 +329,16 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
     const std::string::size_type central = ward_json.find("\"central\": ", day60) + 11;
     const auto run_rows = day_table(cli("run --r0 2.25 --table -" + town).out);
     EXPECT_EQ(ward_json.substr(central, ward_json.find('}', central) - central), run_rows[60].at("ward"));
+    // The central run's figures against its beds are the run's own.
+    const std::string whole = cli(band + " --json").out;
+    const std::string::size_type central_at = whole.find("\"central\": {");
+    ASSERT_NE(central_at, std::string::npos);
+    const auto central_figures = json_figures(whole.substr(central_at + 11, whole.find('}', central_at) - central_at - 10));
+    const auto alone = json_figures(cli(std::string("run --r0 2.25 --json --beds 150,15") + CARE).out);
+    for (const char* key : {"peak_infectious", "ward_peak", "icu_peak", "ward_days_over", "icu_days_over",
+                            "ward_excess_bed_days", "icu_excess_bed_days"}) {
+        EXPECT_EQ(central_figures.at(key), alone.at(key)) << key;
+    }
     const Outcome json = cli(band + " --compartment over --json");
     EXPECT_NE(json.out.find("\"compartment\": \"over\""), std::string::npos);
     EXPECT_NE(json.out.find("\"ward_over_share\": "), std::string::npos);
