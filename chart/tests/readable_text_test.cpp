@@ -4,6 +4,7 @@
 // keeps its own sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
         ASSERT_EQ(cells.size(), plain.size());
         ASSERT_GT(cells.size(), 10u);
         EXPECT_LT(plain.front().cell, minimum) << "too large already to show anything at " << width;
+        // No larger than it needs to be: the smallest text is the minimum
+        // (within the rounding of the mapping to whole device units).
+        double smallest = cells.front().cell;
+        for (const TextCell& c : cells) {
+            smallest = std::min(smallest, c.cell);
+        }
+        EXPECT_NEAR(smallest, minimum, 0.01 * minimum) << width;
         for (const TextCell& c : cells) {
             EXPECT_GE(c.cell, minimum * (1 - 1e-12)) << c.text << " at " << width;
             EXPECT_GE(c.left, 0) << c.text << " at " << width;

@@ -212,6 +212,10 @@ TEST_F(CareCommand, TheSummarysCareLinesAreTheJsonFigures)
         const auto date = [&](const std::string& key) {
             return dated ? ", " + unquoted(f.at(key)) : std::string();
         };
+        EXPECT_EQ(line_starting(summary.out, "population"), "population                250000");
+        EXPECT_EQ(line_starting(summary.out, "peak I in persons"),
+                  printed("peak I in persons     %10.2f", figure(f, "peak_infectious_persons")) +
+                      (dated ? " on " + unquoted(f.at("peak_date")) : std::string()));
         EXPECT_EQ(line_starting(summary.out, "admissions"),
                   printed("admissions            %10.2f persons", figure(f, "admissions")));
         EXPECT_EQ(line_starting(summary.out, "ward peak"),

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/sweep.h"
+#include "cli/whole_number.h"
 #include "cli/tests/cli_runner.h"
 #include "tests/scratch_folder.h"
 
@@ -372,6 +373,22 @@ TEST_F(CliHardening, ResumeRefusesATableThisShardDidNotWrite)
     write_text("part.csv", "");
     ASSERT_EQ(cli(sweep + " --resume").status, 0);
     EXPECT_EQ(lines_of(read_file_bytes("part.csv")), rows);
+}
+
+// A whole number may have blanks of any kind around it, and nothing else.
+TEST(WholeNumber, BlanksAroundItAreLeftOut)
+{
+    for (const char* blank : {" ", "\t", "\n", "\r", "\v", "\f"}) {
+        long long value = 0;
+        EXPECT_TRUE(parse_whole_number(std::string(blank) + "42" + blank, 0, 100, value)) << int(blank[0]);
+        EXPECT_EQ(value, 42) << int(blank[0]);
+    }
+    long long value = 0;
+    for (const char* text : {"4 2", "42x", "", " ", "+", "101", "-1", "0x2a", "4.0"}) {
+        EXPECT_FALSE(parse_whole_number(text, 0, 100, value)) << text;
+    }
+    EXPECT_TRUE(parse_whole_number("-7", -10, 10, value));
+    EXPECT_EQ(value, -7);
 }
 
 TEST(SweepThreads, AsManyAsTheCpusGiven)
