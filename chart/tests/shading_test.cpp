@@ -87,6 +87,25 @@ TEST_F(Shading, AReductionIsShadedOverTheStepsAfterItsLines)
     EXPECT_GT(half, 100);
     EXPECT_LE(std::abs(whole - 2 * half), 2) << whole << " " << half;
     EXPECT_LT(shaded[0].points[0].x, shaded[1].points[0].x);  // the whole day first
+    // Each area is the frame's full height between its two days: four
+    // corners, at the frame's bottom (0) and top.
+    for (int k = 0; k < 2; ++k) {
+        const RecordingSurface::Fill& area = shaded[static_cast<std::size_t>(k)];
+        ASSERT_EQ(area.points.size(), 4u);
+        int left = area.points[0].x, right = left;
+        for (const SurfacePoint& p : area.points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        for (const SurfacePoint corner : {SurfacePoint{left, 0}, SurfacePoint{right, 0},
+                                          SurfacePoint{right, SimulationSettings.chart_height},
+                                          SurfacePoint{left, SimulationSettings.chart_height}}) {
+            EXPECT_NE(std::find_if(area.points.begin(), area.points.end(),
+                                   [&](const SurfacePoint& p) { return p.x == corner.x && p.y == corner.y; }),
+                      area.points.end())
+                << k << " lacks " << corner.x << "," << corner.y;
+        }
+    }
 }
 
 }  // namespace

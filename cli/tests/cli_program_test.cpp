@@ -292,6 +292,9 @@ TEST_F(CliProgram, RefusalsSayWhatIsWrongInFull)
         {"run --observed header.csv",
          "header.csv:1: the header must be \"day,count\" or \"date,count\", not \"Day,Cases\""},
         {"run --observed between.csv", "between.csv:2: day 1.3 is not on a data line (every 0.25 day)"},
+        {"fit --observed observed.csv --kind admissions --fit r0",
+         "observations of admissions are compared with the care outputs: give the scenario its care settings "
+         "(--care or a [care] table)"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(c.arguments);

@@ -434,7 +434,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         read_observed(std::string(MAX_OBSERVED_BYTES + 1, '1'), "big.csv", ObservedOptions{}, 200, 0.25);
         ADD_FAILURE() << "a file over the size read";
     } catch (const ScenarioError& error) {
-        EXPECT_NE(std::string(error.what()).find("larger than 1048576 bytes"), std::string::npos);
+        EXPECT_EQ(std::string(error.what()), "big.csv: the file is larger than 1048576 bytes; observed data are at most that");
     }
 }
 
