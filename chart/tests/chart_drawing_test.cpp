@@ -22,6 +22,36 @@ int count_segments(const RecordingSurface& surface, const RecordedSegment& wante
     return static_cast<int>(std::count(surface.segments.begin(), surface.segments.end(), wanted));
 }
 
+// With a start date the time axis has a tick under the frame at each
+// month's first day that it labels (from 2027-01-01: days 0, 31, 59, ...).
+TEST_F(ChartTest, DateLabelsHaveTheirTicks)
+{
+    calculate(MODE_NONE);
+    PlannerSettings.dated = true;
+    PlannerSettings.start_day = 20819;  // 2027-01-01
+    const RecordingSurface& s = draw();
+    PlannerSettings = DEFAULT_PLANNER_SETTINGS;
+    const double month_starts[] = {0, 31, 59, 90, 120, 151, 181};
+    int labels = 0;
+    for (const RecordedText& text : s.texts) {
+        labels += text.text.rfind("2027-", 0) == 0 ? 1 : 0;
+    }
+    std::vector<int> ticks;
+    for (const RecordedSegment& segment : s.segments) {
+        if (segment.x0 == segment.x1 && segment.y0 == 0 && segment.y1 < 0) {
+            ticks.push_back(segment.x0);
+        }
+    }
+    EXPECT_GE(labels, 3);
+    EXPECT_EQ(static_cast<int>(ticks.size()), labels);
+    for (const int x : ticks) {
+        EXPECT_NE(std::find_if(std::begin(month_starts), std::end(month_starts),
+                               [&](double day) { return map_x(day) == x; }),
+                  std::end(month_starts))
+            << x;
+    }
+}
+
 TEST_F(ChartTest, LayoutAtTheDefaults)
 {
     calculate(MODE_NONE);

@@ -39,6 +39,16 @@ TEST(DateTicks, TicksAreOnTheCalendarsMonthsWithinTheRoom)
     // 2027-11-01 to 2028-02-29 (120 days): every month.
     EXPECT_EQ(labels_of(120, nov_2027),
               (std::vector<std::string>{"2027-11", "2027-12", "2028-01", "2028-02"}));
+    // An axis from day 45 (2027-02-15) to 200 (2027-07-20): the months
+    // that begin within it, each at its day of the run.
+    std::vector<std::string> labels;
+    std::vector<double> days;
+    for (const DateTick& tick : date_ticks(45, 200, jan_2027)) {
+        labels.push_back(tick.label);
+        days.push_back(tick.day);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"2027-03", "2027-04", "2027-05", "2027-06", "2027-07"}));
+    EXPECT_EQ(days, (std::vector<double>{59, 90, 120, 151, 181}));
 }
 
 }  // namespace
