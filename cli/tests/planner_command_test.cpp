@@ -106,6 +106,16 @@ TEST_F(PlannerCommand, DateAxesTickByTheSpan)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "2500"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "of 250000"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "days"), texts.end());
+    // A band's and a comparison's charts are in the same units.
+    write_text("town.toml", "population = 250000\nstart_date = 2027-03-01\n");
+    for (const char* study : {"band --range r0=2:3 --points 3 --scenario town.toml --chart s.svg",
+                              "compare town.toml --chart s.svg"}) {
+        ASSERT_EQ(cli(study).status, 0) << study;
+        const std::vector<std::string> drawn = chart_texts(read_file_bytes("s.svg"));
+        for (const char* text : {"2027-04", "date", "Persons", "of 250000"}) {
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end()) << study << ": " << text;
+        }
+    }
     // The R(t) view: its axis, R = 1 and the reductions in its legend.
     ASSERT_EQ(cli("run --one-time 0.5,20,60 --view rt --chart rt.svg").status, 0);
     const std::vector<std::string> rt = chart_texts(read_file_bytes("rt.svg"));
