@@ -169,19 +169,33 @@ TEST_F(BandCommand, TheBandOfRtIsAskedForByItsCompartment)
     EXPECT_EQ(figures.at("central"), "2.499975");  // 2.5 x 99999 / 100000
     EXPECT_EQ(figures.at("max"), "2.99997");
     // With a reduction in force, the central run's R(t) is the run's own,
-    // day by day (R_0 2.5 is the middle of the range).
+    // day by day (R_0 2.5 is the middle of the range), and the three runs
+    // (R_0 2, 2.5 and 3) give the least, the median and the most.
     for (const char* mode : {" --one-time 0.5,20,60", " --intermittent 0.6,300,60"}) {
         const std::string band = cli(std::string("band --range r0=2:3 --points 3 --t-max 150 --compartment rt --json") + mode).out;
-        const std::vector<std::string> table = lines_of(cli(std::string("run --t-max 150 --table -") + mode).out);
-        const std::vector<std::string> names = split(table.front(), ',');
+        std::vector<std::vector<std::string>> tables;
+        for (const char* r0 : {"2", "2.5", "3"}) {
+            tables.push_back(lines_of(cli(std::string("run --t-max 150 --table - --r0 ") + r0 + mode).out));
+        }
+        const std::vector<std::string> names = split(tables[0].front(), ',');
         const std::size_t rt_column = static_cast<std::size_t>(std::find(names.begin(), names.end(), "rt") - names.begin());
         ASSERT_LT(rt_column, names.size());
         for (int day = 0; day <= 150; ++day) {
-            const std::string::size_type line = band.find("{\"t\": " + std::to_string(day) + ",");
-            ASSERT_NE(line, std::string::npos) << day;
-            const auto day_figures = json_figures(band.substr(line, band.find('}', line) - line + 1));
-            ASSERT_EQ(day_figures.at("central"), split(table[static_cast<std::size_t>(day) + 1], ',')[rt_column])
-                << mode << " day " << day;
+            const auto day_figures = json_object_at(band, "{\"t\": " + std::to_string(day) + ",");
+            ASSERT_FALSE(day_figures.empty()) << day;
+            std::vector<std::string> rt;
+            for (const auto& table : tables) {
+                rt.push_back(split(table[static_cast<std::size_t>(day) + 1], ',')[rt_column]);
+            }
+            ASSERT_EQ(day_figures.at("central"), rt[1]) << mode << " day " << day;
+            std::vector<double> sorted;
+            for (const std::string& text : rt) {
+                sorted.push_back(std::stod(text));
+            }
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(std::stod(day_figures.at("min")), sorted[0]) << mode << " day " << day;
+            ASSERT_EQ(std::stod(day_figures.at("median")), sorted[1]) << mode << " day " << day;
+            ASSERT_EQ(std::stod(day_figures.at("max")), sorted[2]) << mode << " day " << day;
         }
     }
 }

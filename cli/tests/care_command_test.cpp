@@ -335,9 +335,8 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
     EXPECT_EQ(ward_json.substr(central, ward_json.find('}', central) - central), run_rows[60].at("ward"));
     // The central run's figures against its beds are the run's own.
     const std::string whole = cli(band + " --json").out;
-    const std::string::size_type central_at = whole.find("\"central\": {");
-    ASSERT_NE(central_at, std::string::npos);
-    const auto central_figures = json_figures(whole.substr(central_at + 11, whole.find('}', central_at) - central_at - 10));
+    const auto central_figures = json_object_at(whole, "\"central\": {");
+    ASSERT_FALSE(central_figures.empty());
     const auto alone = json_figures(cli(std::string("run --r0 2.25 --json --beds 150,15") + CARE).out);
     for (const char* key : {"peak_infectious", "ward_peak", "icu_peak", "ward_days_over", "icu_days_over",
                             "ward_excess_bed_days", "icu_excess_bed_days"}) {

@@ -23,6 +23,16 @@ Outcome cli(const std::string& arguments)
     return outcome;
 }
 
+std::map<std::string, std::string> json_object_at(const std::string& text, const std::string& start)
+{
+    const std::string::size_type at = text.find(start);
+    const std::string::size_type brace = at == std::string::npos ? at : text.find('{', at);
+    if (brace == std::string::npos) {
+        return {};
+    }
+    return json_figures(text.substr(brace, text.find('}', brace) - brace + 1));
+}
+
 void write_text(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -21,3 +21,7 @@ std::vector<std::string> split(const std::string& text, char separator);
 
 // The figures of a one-line JSON object of plain values, as their texts.
 std::map<std::string, std::string> json_figures(const std::string& json);
+
+// The figures of the one-line JSON object that the first start in text
+// begins or leads to (its next opening brace); none when start is not there.
+std::map<std::string, std::string> json_object_at(const std::string& text, const std::string& start);

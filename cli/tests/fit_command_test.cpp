@@ -95,9 +95,8 @@ TEST_F(FitCommand, TheStudyChartsShowTheObservationsToo)
 TEST_F(FitCommand, RowsOfDaysAreReadBesideAStartDate)
 {
     const auto fitted_r0 = [](const Outcome& fit) {
-        const std::string::size_type at = fit.out.find("{\"key\": \"r0\"");
-        return at == std::string::npos ? std::string("(none)")
-                                       : json_figures(fit.out.substr(at, fit.out.find('}', at) - at + 1)).at("value");
+        const auto r0 = json_object_at(fit.out, "{\"key\": \"r0\"");
+        return r0.empty() ? std::string("(none)") : r0.at("value");
     };
     const Outcome plain = cli("fit --observed cases.csv --fit r0 --json");
     const Outcome dated = cli("fit --observed cases.csv --fit r0 --json --start-date 2027-01-04");
