@@ -17,7 +17,7 @@ constexpr double FIT_REFUSED = 1e30;
 class FitObjective {
 public:
     // parameters as the request gives them; the base scenario applied once
-    // to find the run's step.
+    // to find the run's step, and the settings put back as they were.
     explicit FitObjective(const FitRequest& request);
 
     std::size_t dims() const { return request_.parameters.size(); }

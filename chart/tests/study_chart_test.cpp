@@ -240,22 +240,34 @@ TEST(StudyChart, EveryComparedLineHasItsOwnColourAndDashes)
 
 // A comparison's legend moves left for long names, but no further than a
 // name of 60 characters needs: a longer one is cut, and the legend stays
-// inside the frame.
+// inside the frame. Its rows run down from the top of the picture, one
+// row's spacing apart, as the run chart's do.
 TEST(StudyChart, TheComparisonLegendStaysOnThePicture)
 {
     ComparisonPicture picture{};
     picture.compartment = 2;
     picture.curves.push_back(ComparedCurve{std::string(200, 'n'), {1, 2, 3}, 0.25, false});
+    picture.curves.push_back(ComparedCurve{"second", {1, 2, 3}, 0.25, false});
     RecordingSurface surface;
     draw_comparison_chart(surface, picture, 0, 0, 800, 600);
-    int found = 0;
+    const RecordedText* first = nullptr;
     for (const RecordedText& text : surface.texts) {
         if (text.text.rfind("nnnn", 0) == 0) {
-            EXPECT_GE(text.x, 0);  // the frame's left edge
-            ++found;
+            EXPECT_EQ(first, nullptr) << "drawn twice";
+            first = &text;
         }
     }
-    EXPECT_EQ(found, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->x, 0);  // the frame's left edge
+    EXPECT_EQ(first->text.size(), 60u);
+    // A row runs from its y down: the first one's top is the frame's top
+    // less half a row's spacing.
+    const RecordedText* second = text_of(surface, "second");
+    ASSERT_NE(second, nullptr);
+    const int spacing = first->y - second->y;
+    EXPECT_GE(spacing, surface.text_height());
+    EXPECT_EQ(first->y, SimulationSettings.chart_height - spacing / 2);
+    EXPECT_EQ(second->x, first->x);
 }
 
 // Axes fitted to a study's runs: from day 0 to the span (a span of 0, a

@@ -220,6 +220,37 @@ TEST(BandRanks, AKeptOrderGivesTheRanksOfEveryLine)
     }
 }
 
+// Values a few units of the last place apart, shuffled anew at each line:
+// only the keys' lowest bits tell them apart, and each line is sorted afresh.
+TEST(BandRanks, AKeptOrderTellsValuesOneUlpApart)
+{
+    std::mt19937_64 random(6);
+    const std::size_t n = 3000;
+    std::vector<double> values;
+    double v = 1.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        values.push_back(v);
+        v = std::nextafter(v, 2.0);
+    }
+    KeptOrder order(n);
+    std::vector<std::size_t> ranks(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        ranks[r] = r;
+    }
+    for (int line = 0; line < 3; ++line) {
+        std::shuffle(values.begin(), values.end(), random);
+        std::vector<OrderKey> keys;
+        for (const double value : values) {
+            keys.push_back(order_key(value));
+        }
+        const std::vector<OrderKey> found = order.ranks_of(keys.data(), ranks);
+        const std::vector<double> sorted = sorted_copy(values);
+        for (std::size_t r = 0; r < n; ++r) {
+            ASSERT_TRUE(same(key_value(found[r]), sorted[r])) << "line " << line << ", rank " << r;
+        }
+    }
+}
+
 TEST(BandRanks, QuantilesAreType7OfTheSortedValues)
 {
     for (const Case& c : cases()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,51 @@ TEST(Fit, AnIntervalEndAtABoundIsSaid)
         EXPECT_NE(fit_table(request, fit).find("* the interval reaches the search bound"), std::string::npos)
             << keys;
     }
+}
+
+// A fit done step by step, as the page does it between frames: its
+// progress stays below the whole until it is done (also when the profiles
+// start again past the first guess), and the settings and rates of the last
+// run are as they were after it is made and after every step (the page
+// keeps showing that run and its settings meanwhile).
+TEST(Fit, StepsKeepTheLastRunAndCountTowardsTheWhole)
+{
+    const ObservedData observed =
+        observed_from("r0 = 2.3\ninfectious = 6\n", ObservedKind::prevalence, 60, 0.1);
+    apply_scenario(read_scenario("r0 = 1.7\n[care]\nhospital_fraction = 0.05\n", "last.toml"));
+    ASSERT_EQ(run_simulation(MODE_NONE, RunOutput{}), RUN_OK);
+    const SimulationSettingsRecord settings = SimulationSettings;
+    const ModelRatesRecord rates = ModelRates;
+    const bool care = CareSettings.enabled;
+    const auto unchanged = [&](const std::string& when) {
+        EXPECT_EQ(SimulationSettings.r0, settings.r0) << when;
+        EXPECT_EQ(SimulationSettings.infectious_period, settings.infectious_period) << when;
+        EXPECT_EQ(CareSettings.enabled, care) << when;
+        EXPECT_EQ(std::memcmp(&ModelRates, &rates, sizeof rates), 0) << when;
+    };
+    // The infectious period held in a sliver: the profiles meet better
+    // points and start again.
+    const FitRequest request = request_of("", observed, "r0,infectious=7:7.00000001");
+    {
+        const FitObjective objective(request);
+        unchanged("objective made");
+    }
+    FitRun run(request);
+    unchanged("made");
+    const int first_guess = run.steps();
+    int last = 0;
+    while (!run.advance()) {
+        EXPECT_EQ(run.steps_done(), last + 1);
+        last = run.steps_done();
+        ASSERT_LT(run.steps_done(), run.steps());
+        unchanged("step " + std::to_string(last));
+    }
+    EXPECT_LE(run.steps_done(), run.steps());
+    // A profile met a better point and the profiles started again: more
+    // steps than first guessed, and the guess grew with them.
+    EXPECT_GT(run.steps_done(), first_guess);
+    unchanged("done");
+    EXPECT_NEAR(run.result().values[1], 7.0, 1e-8);
 }
 
 TEST(Fit, AnInterventionInTheScenarioIsKeptWhileR0IsFitted)
