@@ -4,8 +4,11 @@
 #include "chart/tests/chart_test_support.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "chart/band_chart.h"
+#include "chart/care_chart.h"
 #include "chart/comparison_chart.h"
 #include "chart/observed_marks.h"
 #include "chart/rt_chart.h"
@@ -157,6 +160,73 @@ TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
         draw_rt_chart(surface, picture, 0, 0, 800, 600);
         const char* top = given > 0 ? "10" : "5.0";  // whole numbers from 10 up
         EXPECT_NE(text_of(surface, top), nullptr) << top;
+    }
+}
+
+// Every study chart deletes each pen and font it makes, none while it is
+// still selected: a page or a sweep draws many charts on one context.
+TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
+{
+    const auto band = [](RecordingSurface& s) { draw_band_chart(s, nine_line_band(1.0), 0, 0, 800, 600); };
+    const auto compared = [](RecordingSurface& s) {
+        ComparisonPicture picture{};
+        picture.compartment = 2;
+        picture.curves.push_back(ComparedCurve{"a", {1, 2, 3}, 0.25, false});
+        picture.curves.push_back(ComparedCurve{"b", {3, 2, 1}, 0.25, true});
+        draw_comparison_chart(s, picture, 0, 0, 800, 600);
+    };
+    const auto rt = [](RecordingSurface& s) {
+        RtPicture picture;
+        picture.values = {2.0, 1.0, 0.5};
+        picture.flags = {1, 0, 0};
+        picture.x_max = 0.5;
+        draw_rt_chart(s, picture, 0, 0, 800, 600);
+    };
+    const auto care = [](RecordingSurface& s) {
+        CarePicture picture;
+        picture.x_max = 0.5;
+        picture.ward = {1, 5, 2};
+        picture.icu = {0, 2, 1};
+        picture.ward_beds.assign(3, 3.0);
+        picture.icu_beds.assign(3, 1.0);
+        draw_care_chart(s, picture, 0, 0, 800, 600);
+    };
+    const std::pair<const char*, std::function<void(RecordingSurface&)>> charts[] = {
+        {"band", band}, {"comparison", compared}, {"R(t)", rt}, {"care", care}};
+    for (const auto& [name, draw] : charts) {
+        RecordingSurface surface;
+        draw(surface);
+        EXPECT_GT(surface.objects_created(), 1) << name;
+        EXPECT_EQ(surface.objects_deleted, surface.objects_created()) << name;
+        EXPECT_FALSE(surface.deleted_while_selected) << name;
+    }
+}
+
+// The line R = 1 crosses the whole frame at a quarter of its height when
+// the axis runs from 0 to 4; with an axis below 1 it is not drawn.
+TEST(StudyChart, TheRtChartsLineOfOneIsAtOne)
+{
+    for (const double top : {4.0, 0.5}) {
+        RtPicture picture;
+        picture.values = {2.2, 2.0, 0.3};
+        picture.flags = {0, 0, 0};
+        picture.x_max = 0.5;
+        picture.y_max = top;
+        RecordingSurface surface;
+        draw_rt_chart(surface, picture, 0, 0, 800, 600);
+        std::vector<RecordedSegment> across;
+        for (const RecordedSegment& segment : surface.segments_in(make_colour(0, 0, 0))) {
+            if (segment.y0 == segment.y1 && std::min(segment.x0, segment.x1) == 0 &&
+                std::max(segment.x0, segment.x1) == SimulationSettings.chart_width) {
+                across.push_back(segment);
+            }
+        }
+        if (top < 1) {
+            EXPECT_TRUE(across.empty());
+        } else {
+            ASSERT_EQ(across.size(), 1u);
+            EXPECT_EQ(across[0].y0 * 4, SimulationSettings.chart_height);
+        }
     }
 }
 

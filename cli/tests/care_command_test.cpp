@@ -378,7 +378,10 @@ TEST_F(CareCommand, TheCareViewSaysWhatItShows)
     const std::string::size_type begin = svg.find("<desc>") + 6;
     const std::vector<std::string> texts = lines_of(svg.substr(begin, svg.find("</desc>") - begin));
     for (const char* text : {"ward beds occupied", "ICU beds occupied", "ward beds", "ICU beds",
-                             "over capacity", "Beds", "occupied"}) {
+                             "over capacity", "Beds", "occupied",
+                             // the caption: the care settings of --care, in their order
+                             "Of the newly infectious 0.03 need a bed after 4 days; 0.25 of them "
+                             "in ICU; stays 7 and 11 days"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
     const Outcome refused = cli("run --view care --chart c.svg");

@@ -61,6 +61,8 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
         {"sweep --vary r0=1:2:1 --out ''", "--out: an empty path"},
         {"run --size 4294967297x600 --chart out.png", "--size"},
         {"run --size 800x-600 --chart out.png", "--size"},
+        {"run --size 20001x1 --chart out.png", "--size 20001x1: expects WxH in pixels, 1 to 20000 each"},
+        {"run --size 1x20001 --chart out.png", "--size 1x20001"},
         {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out"},
@@ -81,7 +83,7 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
     for (const char* shard : {"' 2/3'", "'2/3 '", "' 2 / 3 '"}) {
         EXPECT_EQ(cli(std::string("sweep --vary r0=1:3:1 --out - --shard ") + shard).status, 0) << shard;
     }
-    for (const char* size : {"' 80x60'", "'80x60 '"}) {
+    for (const char* size : {"' 80x60'", "'80x60 '", "20000x1", "1x20000"}) {
         EXPECT_EQ(cli(std::string("run --chart c.png --size ") + size).status, 0) << size;
     }
 }

@@ -265,6 +265,11 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
     }
     EXPECT_THROW(read_scenario(std::string(MAX_SCENARIO_BYTES + 1, '#'), "big.toml"),
                  ScenarioError);
+    // A file of the size exactly (1 MiB) is read.
+    std::string largest = "r0 = 3.5\n";
+    largest.resize(1 << 20, '#');
+    apply_scenario(read_scenario(largest, "largest.toml"));
+    EXPECT_EQ(SimulationSettings.r0, 3.5);
 }
 
 // Care without changes of capacity writes its table and no empty

@@ -303,6 +303,31 @@ TEST(Fit, TheOrderOfTheKeysChangesNothing)
     EXPECT_EQ(a.intervals[1].high, b.intervals[0].high);
 }
 
+// Without bounds each setting is searched over the README's: R_0 0.1 to 20,
+// periods 0.1 to 60 days, fractions 0 to 1, E(0), I(0), R(0) 0 to 1000.
+TEST(Fit, SettingsWithoutBoundsHaveTheReadmesBounds)
+{
+    const struct {
+        const char* key;
+        double low, high;
+    } cases[] = {
+        {"r0", 0.1, 20.0},
+        {"latent", 0.1, 60.0},
+        {"care.hospital_stay", 0.1, 60.0},
+        {"intermittent.reduction", 0.0, 1.0},
+        {"care.icu_fraction", 0.0, 1.0},
+        {"initial.E", 0.0, 1000.0},
+        {"initial.R", 0.0, 1000.0},
+    };
+    for (const auto& c : cases) {
+        FitRequest request;
+        add_fit_parameters(request, c.key, "--fit", 200);
+        ASSERT_EQ(request.parameters.size(), 1u) << c.key;
+        EXPECT_EQ(request.parameters[0].low, c.low) << c.key;
+        EXPECT_EQ(request.parameters[0].high, c.high) << c.key;
+    }
+}
+
 TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
 {
     const struct {
@@ -482,6 +507,10 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
     } catch (const ScenarioError& error) {
         EXPECT_EQ(std::string(error.what()), "big.csv: the file is larger than 1048576 bytes; observed data are at most that");
     }
+    // A file of the size exactly is read (blank lines fill it).
+    std::string largest = "day,count\n1,5\n";
+    largest.resize(1048576, '\n');
+    EXPECT_EQ(read_observed(largest, "largest.csv", ObservedOptions{}, 200, 0.25).rows.size(), 1u);
 }
 
 TEST(ObservedData, DatesCountFromDayZeroAndCountsBecomePer100K)
