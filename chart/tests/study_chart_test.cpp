@@ -37,6 +37,17 @@ void extent(const RecordingSurface::Fill& fill, int& low, int& high)
     }
 }
 
+// An R(t) chart of three lines over half a day, with no reduction.
+void draw_rt(RecordingSurface& surface, const std::vector<double>& values, double y_max)
+{
+    RtPicture picture;
+    picture.values = values;
+    picture.flags.assign(values.size(), 0);
+    picture.x_max = 0.5;
+    picture.y_max = y_max;
+    draw_rt_chart(surface, picture, 0, 0, 800, 600);
+}
+
 TEST(StudyChart, TheBandSwatchesSayWhatTheyShade)
 {
     RecordingSurface surface;
@@ -151,13 +162,8 @@ TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
 TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
 {
     for (const double given : {0.0, 10.0}) {
-        RtPicture picture;
-        picture.values = {2.2, 2.0, 1.5};
-        picture.flags = {0, 0, 0};
-        picture.x_max = 0.5;
-        picture.y_max = given;
         RecordingSurface surface;
-        draw_rt_chart(surface, picture, 0, 0, 800, 600);
+        draw_rt(surface, {2.2, 2.0, 1.5}, given);
         const char* top = given > 0 ? "10" : "5.0";  // whole numbers from 10 up
         EXPECT_NE(text_of(surface, top), nullptr) << top;
     }
@@ -175,13 +181,7 @@ TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
         picture.curves.push_back(ComparedCurve{"b", {3, 2, 1}, 0.25, true});
         draw_comparison_chart(s, picture, 0, 0, 800, 600);
     };
-    const auto rt = [](RecordingSurface& s) {
-        RtPicture picture;
-        picture.values = {2.0, 1.0, 0.5};
-        picture.flags = {1, 0, 0};
-        picture.x_max = 0.5;
-        draw_rt_chart(s, picture, 0, 0, 800, 600);
-    };
+    const auto rt = [](RecordingSurface& s) { draw_rt(s, {2.0, 1.0, 0.5}, 0.0); };
     const auto care = [](RecordingSurface& s) {
         CarePicture picture;
         picture.x_max = 0.5;
@@ -207,13 +207,8 @@ TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
 TEST(StudyChart, TheRtChartsLineOfOneIsAtOne)
 {
     for (const double top : {4.0, 0.5}) {
-        RtPicture picture;
-        picture.values = {2.2, 2.0, 0.3};
-        picture.flags = {0, 0, 0};
-        picture.x_max = 0.5;
-        picture.y_max = top;
         RecordingSurface surface;
-        draw_rt_chart(surface, picture, 0, 0, 800, 600);
+        draw_rt(surface, {2.2, 2.0, 0.3}, top);
         std::vector<RecordedSegment> across;
         for (const RecordedSegment& segment : surface.segments_in(make_colour(0, 0, 0))) {
             if (segment.y0 == segment.y1 && std::min(segment.x0, segment.x1) == 0 &&
