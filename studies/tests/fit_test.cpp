@@ -304,7 +304,8 @@ TEST(Fit, TheOrderOfTheKeysChangesNothing)
 }
 
 // Without bounds each setting is searched over the README's: R_0 0.1 to 20,
-// periods 0.1 to 60 days, fractions 0 to 1, E(0), I(0), R(0) 0 to 1000.
+// periods 0.1 to 60 days, fractions 0 to 1, E(0), I(0), R(0) 0 to 1000. As
+// many as six settings are fitted at once.
 TEST(Fit, SettingsWithoutBoundsHaveTheReadmesBounds)
 {
     const struct {
@@ -319,6 +320,10 @@ TEST(Fit, SettingsWithoutBoundsHaveTheReadmesBounds)
         {"initial.E", 0.0, 1000.0},
         {"initial.R", 0.0, 1000.0},
     };
+    // Six settings at once are taken.
+    FitRequest six;
+    add_fit_parameters(six, "r0,latent,infectious,initial.E,initial.I,initial.R", "--fit", 200);
+    EXPECT_EQ(six.parameters.size(), 6u);
     for (const auto& c : cases) {
         FitRequest request;
         add_fit_parameters(request, c.key, "--fit", 200);
