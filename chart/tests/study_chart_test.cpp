@@ -1,5 +1,5 @@
-// The study charts' legends and axes: the band's swatches say what they
-// are, the observations' legend row lies below the curves' and overlaps
+// The study charts' legends, axes and lines: the band's swatches say what
+// they are, the observations' legend row lies below the curves' and overlaps
 // none, and a value axis that is already round keeps its value as its top.
 #include "chart/tests/chart_test_support.h"
 
@@ -200,6 +200,35 @@ TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
         EXPECT_EQ(surface.objects_deleted, surface.objects_created()) << name;
         EXPECT_FALSE(surface.deleted_while_selected) << name;
     }
+}
+
+// The beds are a level line from the frame's left edge to the day they
+// change (line 5, day 1.25), a step there, and a level line on to the
+// right edge: 3 beds, then 6 (twice as high above the time axis).
+TEST(StudyChart, TheBedsLineRunsFromEdgeToEdgeWithItsChanges)
+{
+    CarePicture picture;
+    picture.x_max = 2.0;
+    picture.ward.assign(9, 0.0);
+    picture.icu.assign(9, 0.0);
+    picture.ward_beds = {3, 3, 3, 3, 3, 6, 6, 6, 6};
+    picture.icu_beds.assign(9, NAN);
+    RecordingSurface surface;
+    draw_care_chart(surface, picture, 0, 0, 800, 600);
+    std::vector<RecordedSegment> beds;
+    for (const RecordedSegment& segment : surface.segments_in(WARD_COLOUR)) {
+        if (segment.y0 > 0 || segment.y1 > 0) {  // not the occupancy along the time axis
+            beds.push_back(segment);
+        }
+    }
+    const int W = SimulationSettings.chart_width;
+    // The beds first; the legend's two swatches come after them.
+    ASSERT_EQ(beds.size(), 5u);
+    const int change = W * 5 / 8, three = beds[0].y0, six = beds[2].y0;
+    EXPECT_EQ(beds[0], (RecordedSegment{0, three, change, three, WARD_COLOUR}));
+    EXPECT_EQ(beds[1], (RecordedSegment{change, three, change, six, WARD_COLOUR}));
+    EXPECT_EQ(beds[2], (RecordedSegment{change, six, W, six, WARD_COLOUR}));
+    EXPECT_NEAR(six, 2 * three, 1);
 }
 
 // The line R = 1 crosses the whole frame at a quarter of its height when

@@ -304,6 +304,7 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         const char* message;
     } cases[] = {
         {"p1.csv p2.csv", "shard 3/3 is missing"},
+        {"p2.csv p3.csv", "shard 1/3 is missing"},
         {"p1.csv p2.csv p2.csv p3.csv", "shard 2/3 is given twice"},
         {"p1.csv p2.csv short.csv", "short.csv: rows missing"},
         {"p1.csv p2.csv other.csv", "other.csv: a shard of another sweep"},

@@ -85,4 +85,21 @@ TEST(BandOutputs, AreTheRecordedBytesOnOneAndTwoThreads)
     }
 }
 
+// A band shows what it has of the quantity asked for (the page may ask for
+// another than the band was made for): R(t) or care of a band without them
+// show R, and a number below the compartments shows S.
+TEST(BandOutputs, AQuantityTheBandLacksShowsTheNearest)
+{
+    const Band band = band_of(CASES[0], 1);
+    ASSERT_FALSE(band.request.with_rt);
+    ASSERT_FALSE(band.request.base.care);
+    const std::string recovered = band_json(band, 3);
+    for (const int asked : {QUANTITY_RT, QUANTITY_WARD, QUANTITY_OVER}) {
+        EXPECT_EQ(band_json(band, asked), recovered) << asked;
+        EXPECT_EQ(band_picture(band, asked).compartment, 3) << asked;
+    }
+    EXPECT_EQ(band_json(band, -1), band_json(band, 0));
+    EXPECT_NE(recovered, band_json(band, 0));
+}
+
 }  // namespace
