@@ -49,6 +49,13 @@ TEST(DateTicks, TicksAreOnTheCalendarsMonthsWithinTheRoom)
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"2027-03", "2027-04", "2027-05", "2027-06", "2027-07"}));
     EXPECT_EQ(days, (std::vector<double>{59, 90, 120, 151, 181}));
+    // An axis of one day (its ends alike, as the axis dialog takes them)
+    // has that day's date; one whose ends are reversed has none.
+    const std::vector<DateTick> one = date_ticks(5, 5, jan_2027);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].day, 5.0);
+    EXPECT_EQ(one[0].label, "2027-01-06");
+    EXPECT_TRUE(date_ticks(10, 5, jan_2027).empty());
 }
 
 }  // namespace
