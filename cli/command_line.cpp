@@ -10,11 +10,32 @@
 #include "studies/band.h"
 #include "studies/fit.h"
 
+namespace {
+
+// The program's --help expands every command. A command's own notes (its
+// footer) are otherwise shown only by its own --help: they end its part
+// of the overview too.
+class OverviewFormatter : public CLI::Formatter {
+public:
+    std::string make_expanded(const CLI::App* sub) const override
+    {
+        std::string text = CLI::Formatter::make_expanded(sub);
+        const std::string notes = sub->get_footer();
+        if (!notes.empty() && sub->get_parent() != nullptr && notes != sub->get_parent()->get_footer()) {
+            text += "  " + notes + "\n";
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
 CommandLine::CommandLine(const std::string& version)
     : app("valdoric-cli: SEIR outbreak simulation with the window program's engine, entry rules "
           "and chart.")
 {
     app.name("valdoric-cli");
+    app.formatter(std::make_shared<OverviewFormatter>());
     app.set_version_flag("--version", "valdoric-cli " + version);
     app.require_subcommand(1);
     app.footer(scenario_keys_help());

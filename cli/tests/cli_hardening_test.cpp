@@ -1,7 +1,8 @@
 // valdoric-cli under pressure: requests refused before anything runs,
 // outputs that are links, devices or long names, sweeps that say what they
 // really ran, runs that left the finite range, sweeps stopped by a signal
-// and resumed, shards merged, and threads as many as the CPUs given.
+// and resumed, shards merged, threads as many as the CPUs given, and a
+// picture larger than the memory.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -86,6 +87,22 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
     for (const char* size : {"' 80x60'", "'80x60 '", "20000x1", "1x20000"}) {
         EXPECT_EQ(cli(std::string("run --chart c.png --size ") + size).status, 0) << size;
     }
+}
+
+// A picture too large for the memory there is (20000 x 20000 pixels under
+// a limit of 300 MB) is refused with the reason, and no file is left.
+TEST_F(CliHardening, APictureLargerThanTheMemoryIsRefused)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address checks reserve more address space than the limit";
+#endif
+    const std::string command = std::string("ulimit -v 300000; ") + VALDORIC_CLI +
+                                " run --chart big.png --size 20000x20000 2>err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file_bytes("err.txt"), "valdoric-cli: cannot write the chart big.png: out of memory\n");
+    EXPECT_FALSE(fs::exists("big.png"));
 }
 
 TEST_F(CliHardening, OutputsThatAreLinksDevicesOrLongNames)

@@ -116,10 +116,14 @@ TEST_F(PlannerCommand, DateAxesTickByTheSpan)
             EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end()) << study << ": " << text;
         }
     }
-    // The R(t) view: its axis, R = 1 and the reductions in its legend.
+    // The R(t) view: its titles, its axis, R = 1 and the reductions in its
+    // legend.
     ASSERT_EQ(cli("run --one-time 0.5,20,60 --view rt --chart rt.svg").status, 0);
     const std::vector<std::string> rt = chart_texts(read_file_bytes("rt.svg"));
-    for (const char* text : {"R(t)", "R = 1", "reduction in force", "5.0", "0.0"}) {
+    for (const char* text : {"VALDORIC : R(t), the reproduction number in force",
+                             "R_0 =  2.50,  Latent period =  4.60,  Infectious period =   5.00;  "
+                             "shaded: a reduction in force",
+                             "R(t)", "R = 1", "reduction in force", "5.0", "0.0"}) {
         EXPECT_NE(std::find(rt.begin(), rt.end(), text), rt.end()) << text;
     }
     EXPECT_NE(cli("run --view care2 --chart x.svg").err.find("--view care2: expects curves, rt or care"),
