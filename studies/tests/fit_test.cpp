@@ -382,6 +382,22 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         EXPECT_NE(std::string(error.what()).find("no values within the bounds give a run that stays in the range of numbers"),
                   std::string::npos) << error.what();
     }
+    // A fit of no setting, or of no observations, is refused when made.
+    const struct {
+        FitRequest request;
+        const char* message;
+    } empty[] = {
+        {FitRequest{}, "a fit needs at least one setting to fit (--fit KEYS)"},
+        {request_of("", ObservedData{}, "r0"), "a fit needs observations"},
+    };
+    for (const auto& e : empty) {
+        try {
+            FitRun run(e.request);
+            ADD_FAILURE() << e.message << ": not refused";
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()), e.message);
+        }
+    }
 }
 
 // The README's example gives what the README shows.
