@@ -7,14 +7,17 @@ namespace {
 
 constexpr Colour BLACK_PEN = RecordingSurface::DEFAULT_PEN;
 
+// Every text drawn at the left edge at height y, joined by " | ": one
+// caption line is one text.
 std::string caption_of(const RecordingSurface& surface, int y)
 {
+    std::string found;
     for (const RecordedText& text : surface.texts) {
         if (text.x == 0 && text.y == y) {
-            return text.text;
+            found += (found.empty() ? "" : " | ") + text.text;
         }
     }
-    return "<none>";
+    return found.empty() ? "<none>" : found;
 }
 
 int count_segments(const RecordingSurface& surface, const RecordedSegment& wanted)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "cli/tests/cli_runner.h"
@@ -53,6 +54,44 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
                   std::stod(base.at("peak_infectious")) - std::stod(figures.at("peak_infectious")));
     }
     EXPECT_EQ(run_figures(compared.out, 3).at("name"), "\"switching\"") << "named by its file";
+    // The table's row of each run: the same figures, to the decimals its
+    // header's columns have.
+    const Outcome table = cli("compare none.toml cut.toml switching.toml --r0 3 --baseline");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> table_rows = lines_of(table.out);
+    ASSERT_EQ(table_rows.size(), 5u) << table.out;
+    const struct {
+        const char* key;
+        const char* format;
+    } columns[] = {
+        {"peak_infectious", "%.2f"}, {"peak_day", "%.2f"}, {"attack_rate", "%.6f"},
+        {"days_under_reduction", "%.2f"}, {"infections_averted", "%.2f"}, {"peak_lowered", "%.2f"},
+        {"peak_lowered_percent", "%.2f%%"}, {"peak_delayed", "%.2f"},
+    };
+    for (int n = 0; n < 4; ++n) {
+        const std::map<std::string, std::string> figures = run_figures(compared.out, n);
+        std::string expected;
+        for (const auto& column : columns) {
+            char text[64];
+            std::snprintf(text, sizeof text, column.format, std::stod(figures.at(column.key)));
+            expected += std::string(" ") + text;
+        }
+        // The row's last eight words are its figures.
+        const std::string& row = table_rows[static_cast<std::size_t>(n) + 1];
+        std::vector<std::string> words;
+        std::istringstream in(row);
+        for (std::string word; in >> word;) {
+            words.push_back(word);
+        }
+        ASSERT_GE(words.size(), 9u) << row;
+        std::string shown;
+        for (std::size_t k = words.size() - 8; k < words.size(); ++k) {
+            shown += " " + words[k];
+        }
+        const std::string& name = figures.at("name");  // quoted
+        EXPECT_EQ(row.rfind(name.substr(1, name.size() - 2), 0), 0u) << row;
+        EXPECT_EQ(shown, expected) << row;
+    }
 
     ASSERT_EQ(cli("compare none.toml cut.toml --csv c.csv").status, 0);
     const std::vector<std::string> rows = lines_of(read_file_bytes("c.csv"));

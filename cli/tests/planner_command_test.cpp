@@ -123,7 +123,7 @@ TEST_F(PlannerCommand, DateAxesTickByTheSpan)
     for (const char* text : {"VALDORIC : R(t), the reproduction number in force",
                              "R_0 =  2.50,  Latent period =  4.60,  Infectious period =   5.00;  "
                              "shaded: a reduction in force",
-                             "R(t)", "R = 1", "reduction in force", "5.0", "0.0"}) {
+                             "R(t)", "R = 1", "reduction in force", "5.0", "0.0", "0", "200", "days"}) {
         EXPECT_NE(std::find(rt.begin(), rt.end(), text), rt.end()) << text;
     }
     EXPECT_NE(cli("run --view care2 --chart x.svg").err.find("--view care2: expects curves, rt or care"),

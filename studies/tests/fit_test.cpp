@@ -350,7 +350,11 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         {"r0=1", "expected KEY or KEY=LOW:HIGH"},
         {"", "no setting has the key \"\""},
         // Settings that act only at steps: the measure is flat between them.
-        {"r0,one_time.1.from", "\"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day steps"},
+        {"r0,one_time.1.from",
+         "--fit: \"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day steps "
+         "(it is in force from the first step at or after it), so the fit's measure is flat between steps and jumps at them, which the search cannot rank; "
+         "give it in the scenario and fit the other settings, or compare a few of its values with "
+         "sweep or compare"},
         {"one_time.3.to", "\"one_time.3.to\" cannot be fitted"},
         {"intermittent.on", "\"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it at a step"},
         {"intermittent.off,r0", "\"intermittent.off\" cannot be fitted"},
