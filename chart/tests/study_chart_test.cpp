@@ -115,7 +115,9 @@ TEST_F(ObservedLegend, TheObservationsRowLiesBelowTheCurvesRowsAndOverlapsNone)
         EXPECT_EQ(observed->y, lowest_curve_row - spacing) << height;
         EXPECT_EQ(model->y, observed->y - spacing) << height;
         EXPECT_EQ(observed->x, text_of(surface, "Recovered")->x) << height;
-        // The legend's diamond (the last fill) lies in its own row.
+        // The legend's diamond (the last fill) lies in its own row, solid
+        // like the marks.
+        EXPECT_EQ(surface.fills.back().style.opacity, 1.0);
         int low = 0, high = 0;
         extent(surface.fills.back(), low, high);
         EXPECT_LE(high, observed->y) << height;

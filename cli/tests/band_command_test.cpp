@@ -168,6 +168,11 @@ TEST_F(BandCommand, TheBandOfRtIsAskedForByItsCompartment)
     const auto figures = json_figures(rt.out.substr(at, rt.out.find('}', at) - at + 1));
     EXPECT_EQ(figures.at("central"), "2.499975");  // 2.5 x 99999 / 100000
     EXPECT_EQ(figures.at("max"), "2.99997");
+    // The first compartment by its letter too: S(0) is 100000 less E(0).
+    const Outcome s = cli("band --range r0=2:3 --points 2 --t-max 10 --compartment S --json");
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("\"compartment\": \"S\""), std::string::npos);
+    EXPECT_EQ(json_object_at(s.out, "{\"t\": 0,").at("central"), "99999");
     // With a reduction in force, the central run's R(t) is the run's own,
     // day by day (R_0 2.5 is the middle of the range), and the three runs
     // (R_0 2, 2.5 and 3) give the least, the median and the most.

@@ -384,6 +384,9 @@ TEST_F(CareCommand, TheCareViewSaysWhatItShows)
                              "in ICU; stays 7 and 11 days"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
+    // A figure of the caption in powers of ten as the tables write them.
+    ASSERT_EQ(cli("run --view care --chart small.svg --care 0.03,4,7,0.00001,11").status, 0);
+    EXPECT_NE(read_file_bytes("small.svg").find("; 1e-05 of them in ICU;"), std::string::npos);
     const Outcome refused = cli("run --view care --chart c.svg");
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--view care: the scenario has no care settings"), std::string::npos);

@@ -485,7 +485,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"date,count\n2024-03-01,5\n2024-03-02,6\n", ObservedKind::incidence, 0,
          "cases.csv:2: the first date is day 0 when no day 0 is given, and the count of day 0 "
          "cannot be compared (it needs the day before): give the day before it as day 0 (--day0 2024-02-29)"},
-        {"day,count\n1,5\n", ObservedKind::prevalence, -1, "cases.csv:1: day 0 (--day0) is for rows of dates"},
+        {"day,count\n1,5\n", ObservedKind::prevalence, -1, "cases.csv:1: day 0 (--day0) is for rows of dates; these rows are day numbers, counted from the run's start"},
         {"day,count\n-1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: the day -1 is before day 0"},
         // Blank lines are passed over but counted.
         {"day,count\n\n1,5\n \t\n1,6\n", ObservedKind::prevalence, 0, "cases.csv:5: day 1 is given twice"},
