@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "chart/band_chart.h"
 #include "chart/chart_drawing.h"
+#include "chart/tests/chart_test_support.h"
 #include "chart/comparison_chart.h"
 #include "chart/device_surface.h"
 #include "engine/simulation_run.h"
@@ -49,6 +51,11 @@ void draw_compared(DrawingSurface& surface, int width, int height)
     picture.curves.push_back(ComparedCurve{"a run", {1, 5, 3}, 0.25, false});
     picture.curves.push_back(ComparedCurve{"baseline", {1, 6, 4}, 0.25, true});
     draw_comparison_chart(surface, picture, 0, 0, width, height);
+}
+
+void draw_band(DrawingSurface& surface, int width, int height)
+{
+    draw_band_chart(surface, nine_line_band(1.0), 0, 0, width, height);
 }
 
 std::vector<TextCell> cells_of(Draw draw, double minimum, int width, int height)
@@ -105,6 +112,6 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, ReadableText, testing::Values(&draw_run_chart, &draw_compared));
+INSTANTIATE_TEST_SUITE_P(Charts, ReadableText, testing::Values(&draw_run_chart, &draw_compared, &draw_band));
 
 }  // namespace
