@@ -64,6 +64,8 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
         {"run --size 800x-600 --chart out.png", "--size"},
         {"run --size 20001x1 --chart out.png", "--size 20001x1: expects WxH in pixels, 1 to 20000 each"},
         {"run --size 1x20001 --chart out.png", "--size 1x20001"},
+        // An option's form is told before what the scenario lacks.
+        {"run --size 0x10 --view care --chart out.png", "--size 0x10"},
         {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out"},

@@ -469,6 +469,14 @@ TEST(BandCare, ChanceOverCapacityIsTheShareOfRunsOverTheirBeds)
     EXPECT_NE(csv.find(",ward_min,"), std::string::npos);
     EXPECT_NE(csv.find(",ward_over_share,icu_over_share\n"), std::string::npos);
     EXPECT_NE(band_json(band, QUANTITY_OVER).find("\"compartment\": \"over\""), std::string::npos);
+    // The chart of "over" has both shares at every line.
+    const BandPicture over = band_picture(band, QUANTITY_OVER);
+    ASSERT_EQ(over.over_ward.size(), band.lines.size());
+    ASSERT_EQ(over.over_icu.size(), band.lines.size());
+    for (std::size_t j = 0; j < band.lines.size(); ++j) {
+        EXPECT_EQ(over.over_ward[j], band.lines[j].ward_over_share) << j;
+        EXPECT_EQ(over.over_icu[j], band.lines[j].icu_over_share) << j;
+    }
 }
 
 }  // namespace
