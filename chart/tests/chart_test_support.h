@@ -14,6 +14,13 @@
 #include "engine/simulation_run.h"
 #include "tests/scratch_folder.h"
 
+// Whether a filled polygon has the point among its corners.
+inline bool has_point(const RecordingSurface::Fill& fill, SurfacePoint point)
+{
+    return std::any_of(fill.points.begin(), fill.points.end(),
+                       [&](const SurfacePoint& p) { return p.x == point.x && p.y == point.y; });
+}
+
 class ChartTest : public testing::Test {
 protected:
     void SetUp() override

@@ -10,9 +10,9 @@
 
 #include "chart/band_chart.h"
 #include "chart/chart_drawing.h"
-#include "chart/tests/chart_test_support.h"
 #include "chart/comparison_chart.h"
 #include "chart/device_surface.h"
+#include "chart/tests/chart_test_support.h"
 #include "engine/simulation_run.h"
 #include "tests/scratch_folder.h"
 

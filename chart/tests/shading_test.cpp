@@ -100,10 +100,7 @@ TEST_F(Shading, AReductionIsShadedOverTheStepsAfterItsLines)
         for (const SurfacePoint corner : {SurfacePoint{left, 0}, SurfacePoint{right, 0},
                                           SurfacePoint{right, SimulationSettings.chart_height},
                                           SurfacePoint{left, SimulationSettings.chart_height}}) {
-            EXPECT_NE(std::find_if(area.points.begin(), area.points.end(),
-                                   [&](const SurfacePoint& p) { return p.x == corner.x && p.y == corner.y; }),
-                      area.points.end())
-                << k << " lacks " << corner.x << "," << corner.y;
+            EXPECT_TRUE(has_point(area, corner)) << k << " lacks " << corner.x << "," << corner.y;
         }
     }
 }

@@ -71,9 +71,7 @@ TEST(StudyChart, TheBandSwatchesSayWhatTheyShade)
                 const int left = fill.points.front().x, right = fill.points[1].x;
                 for (const SurfacePoint corner : {SurfacePoint{left, low}, SurfacePoint{left, high},
                                                   SurfacePoint{right, low}, SurfacePoint{right, high}}) {
-                    EXPECT_NE(std::find_if(fill.points.begin(), fill.points.end(),
-                                           [&](const SurfacePoint& p) { return p.x == corner.x && p.y == corner.y; }),
-                              fill.points.end())
+                    EXPECT_TRUE(has_point(fill, corner))
                         << row->text << " lacks its corner " << corner.x << "," << corner.y;
                 }
                 const double both = 1.0 - (1.0 - OUTER_BAND_OPACITY) * (1.0 - INNER_BAND_OPACITY);

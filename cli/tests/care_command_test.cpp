@@ -77,18 +77,6 @@ std::string line_starting(const std::string& text, const std::string& start)
     return "(no line starts \"" + start + "\")";
 }
 
-std::vector<std::string> words(const std::string& line)
-{
-    std::vector<std::string> result;
-    std::string::size_type at = 0;
-    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
-        const std::string::size_type end = line.find(' ', at);
-        result.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return result;
-}
-
 TEST_F(CareCommand, TheRunIsTheSameWithCare)
 {
     for (const char* mode : {"", " --one-time 0.5,20,70", " --intermittent 0.8,300,60"}) {

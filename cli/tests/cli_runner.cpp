@@ -33,6 +33,18 @@ std::map<std::string, std::string> json_object_at(const std::string& text, const
     return json_figures(text.substr(brace, text.find('}', brace) - brace + 1));
 }
 
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> result;
+    std::string::size_type at = 0;
+    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::string::size_type end = line.find(' ', at);
+        result.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return result;
+}
+
 void write_text(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

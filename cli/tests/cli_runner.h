@@ -18,6 +18,8 @@ Outcome cli(const std::string& arguments);
 void write_text(const std::string& path, const std::string& text);
 std::vector<std::string> lines_of(const std::string& text);
 std::vector<std::string> split(const std::string& text, char separator);
+// The words of a line of a table, its columns padded with blanks.
+std::vector<std::string> words(const std::string& line);
 
 // The figures of a one-line JSON object of plain values, as their texts.
 std::map<std::string, std::string> json_figures(const std::string& json);

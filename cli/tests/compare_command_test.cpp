@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "cli/tests/cli_runner.h"
@@ -78,15 +77,11 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
         }
         // The row's last eight words are its figures.
         const std::string& row = table_rows[static_cast<std::size_t>(n) + 1];
-        std::vector<std::string> words;
-        std::istringstream in(row);
-        for (std::string word; in >> word;) {
-            words.push_back(word);
-        }
-        ASSERT_GE(words.size(), 9u) << row;
+        const std::vector<std::string> shown_words = words(row);
+        ASSERT_GE(shown_words.size(), 9u) << row;
         std::string shown;
-        for (std::size_t k = words.size() - 8; k < words.size(); ++k) {
-            shown += " " + words[k];
+        for (std::size_t k = shown_words.size() - 8; k < shown_words.size(); ++k) {
+            shown += " " + shown_words[k];
         }
         const std::string& name = figures.at("name");  // quoted
         EXPECT_EQ(row.rfind(name.substr(1, name.size() - 2), 0), 0u) << row;

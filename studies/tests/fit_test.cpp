@@ -320,10 +320,6 @@ TEST(Fit, SettingsWithoutBoundsHaveTheReadmesBounds)
         {"initial.E", 0.0, 1000.0},
         {"initial.R", 0.0, 1000.0},
     };
-    // Six settings at once are taken.
-    FitRequest six;
-    add_fit_parameters(six, "r0,latent,infectious,initial.E,initial.I,initial.R", "--fit", 200);
-    EXPECT_EQ(six.parameters.size(), 6u);
     for (const auto& c : cases) {
         FitRequest request;
         add_fit_parameters(request, c.key, "--fit", 200);
@@ -331,6 +327,10 @@ TEST(Fit, SettingsWithoutBoundsHaveTheReadmesBounds)
         EXPECT_EQ(request.parameters[0].low, c.low) << c.key;
         EXPECT_EQ(request.parameters[0].high, c.high) << c.key;
     }
+    // Six settings at once are taken.
+    FitRequest six;
+    add_fit_parameters(six, "r0,latent,infectious,initial.E,initial.I,initial.R", "--fit", 200);
+    EXPECT_EQ(six.parameters.size(), 6u);
 }
 
 TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
@@ -351,10 +351,10 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         {"", "no setting has the key \"\""},
         // Settings that act only at steps: the measure is flat between them.
         {"r0,one_time.1.from",
-         "--fit: \"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day steps "
-         "(it is in force from the first step at or after it), so the fit's measure is flat between steps and jumps at them, which the search cannot rank; "
-         "give it in the scenario and fit the other settings, or compare a few of its values with "
-         "sweep or compare"},
+         "--fit: \"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day "
+         "steps (it is in force from the first step at or after it), so the fit's measure is flat "
+         "between steps and jumps at them, which the search cannot rank; give it in the scenario "
+         "and fit the other settings, or compare a few of its values with sweep or compare"},
         {"one_time.3.to", "\"one_time.3.to\" cannot be fitted"},
         {"intermittent.on", "\"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it at a step"},
         {"intermittent.off,r0", "\"intermittent.off\" cannot be fitted"},
