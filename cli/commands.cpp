@@ -27,17 +27,17 @@
 
 namespace {
 
-void write_text_file(OutputFile& output, const std::string& what, const std::string& text)
+void write_text_file(OutputFile& output, const std::string& text)
 {
     std::FILE* file = std::fopen(output.path().c_str(), "w");
     if (file == nullptr) {
-        output_failed(what, output.target(), std::strerror(errno));
+        output_failed(output.what(), output.target(), std::strerror(errno));
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
                          std::fflush(file) == 0;
     const int saved_errno = errno;
     if (std::fclose(file) != 0 || !written) {
-        output_failed(what, output.target(), std::strerror(written ? errno : saved_errno));
+        output_failed(output.what(), output.target(), std::strerror(written ? errno : saved_errno));
     }
     output.commit();
 }
@@ -113,15 +113,14 @@ StudyFiles make_study_files(const Options& o, const char* table_name)
 // What a study writes once it is computed: its chart, its CSV table, its
 // table for people (also when nothing else is asked for) and its JSON.
 template <typename Options>
-void write_study_outputs(const Options& o, StudyFiles& files, const char* table_name,
-                         const PictureDrawer& draw, const TextMaker& csv_text,
-                         const TextMaker& table, const TextMaker& json)
+void write_study_outputs(const Options& o, StudyFiles& files, const PictureDrawer& draw,
+                         const TextMaker& csv_text, const TextMaker& table, const TextMaker& json)
 {
     if (files.chart) {
         write_picture_file(*files.chart, files.format, files.width, files.height, draw);
     }
     if (files.csv) {
-        write_text_file(*files.csv, table_name, csv_text());
+        write_text_file(*files.csv, csv_text());
     } else if (o.csv == "-") {
         std::fputs(csv_text().c_str(), stdout);
     }
@@ -221,12 +220,12 @@ void run_command(const CLI::App& command, const ScenarioOptions& scenario_option
                            });
     }
     if (saved) {
-        write_text_file(*saved, "scenario file", scenario_text);
+        write_text_file(*saved, scenario_text);
     } else if (o.save_scenario == "-") {
         std::fputs(scenario_text.c_str(), stdout);
     }
     if (table) {
-        write_text_file(*table, "day table", day_table_csv(run));
+        write_text_file(*table, day_table_csv(run));
     } else if (o.table == "-") {
         std::fputs(day_table_csv(run).c_str(), stdout);
     }
@@ -449,7 +448,7 @@ void compare_command(const CLI::App& command, const ScenarioOptions& scenario_op
         picture.observed = observed_marks(observed, first.lines, first.settings.time_step);
     }
     write_study_outputs(
-        o, files, "comparison table",
+        o, files,
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
             draw_comparison_chart(surface, picture, left, top, right, bottom);
         },
@@ -516,7 +515,7 @@ int band_command(const CLI::App& command, const ScenarioOptions& scenario_option
         picture.observed = observed_marks(observed, band.central.lines, band.central.settings.time_step);
     }
     write_study_outputs(
-        o, files, "band table",
+        o, files,
         [&](DrawingSurface& surface, int left, int top, int right, int bottom) {
             draw_band_chart(surface, picture, left, top, right, bottom);
         },
@@ -585,7 +584,7 @@ int fit_command(const CLI::App& command, const ScenarioOptions& scenario_options
                            });
     }
     if (saved) {
-        write_text_file(*saved, "scenario file", scenario_text);
+        write_text_file(*saved, scenario_text);
     } else if (o.save_scenario == "-") {
         std::fputs(scenario_text.c_str(), stdout);
     }

@@ -22,6 +22,7 @@ public:
     // Where to write.
     const std::string& path() const { return path_; }
     const std::string& target() const { return target_; }
+    const std::string& what() const { return what_; }
     // Moves the written file to the target; throws CliError when it cannot.
     void commit();
     // Removes what was written.

@@ -386,3 +386,57 @@ TEST(StudyChart, FittedAxesCoverTheSpanAndTheValues)
 }
 
 }  // namespace
+
+// The band's median and its central run are each one line through their
+// values, line after line: a median of j + 3 at line j in the band's own
+// colour, and a central run of j + 1 in black (the frame, grid and legend
+// swatches are all level or upright, these lines rise).
+TEST(StudyChart, TheBandsMedianAndCentralRunAreDrawnThroughTheirValues)
+{
+    BandPicture picture = nine_line_band(1.0);
+    for (int j = 0; j < 9; ++j) {
+        picture.central[static_cast<std::size_t>(j)] = j + 1;
+    }
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    band_axes(picture, x_min, x_max, y_min, y_max);
+    ASSERT_EQ(x_max, 2.0);
+    RecordingSurface surface;
+    draw_band_chart(surface, picture, 0, 0, 800, 600);
+
+    const int W = SimulationSettings.chart_width, H = SimulationSettings.chart_height;
+    std::vector<RecordedSegment> median, central;
+    for (const RecordedSegment& s : surface.segments) {
+        if (s.x0 != s.x1 && s.y0 != s.y1) {
+            (s.colour == make_colour(0, 0, 0) ? central : median).push_back(s);
+        }
+    }
+    for (const auto& [segments, offset] : {std::pair{&median, 3}, std::pair{&central, 1}}) {
+        ASSERT_EQ(segments->size(), 8u) << offset;
+        for (int j = 1; j <= 8; ++j) {
+            const RecordedSegment& s = (*segments)[static_cast<std::size_t>(j - 1)];
+            EXPECT_EQ(s.x0, W * (j - 1) / 8) << offset << " line " << j;
+            EXPECT_EQ(s.x1, W * j / 8) << offset << " line " << j;
+            EXPECT_NEAR(s.y0, H * (j - 1 + offset) / y_max, 1) << offset << " line " << j;
+            EXPECT_NEAR(s.y1, H * (j + offset) / y_max, 1) << offset << " line " << j;
+        }
+    }
+    EXPECT_NE(median.front().colour, make_colour(0, 0, 0));
+}
+
+// The comparison's caption names the compartment, then the runs in their
+// order and the baseline apart, as the legend's lines show them.
+TEST(StudyChart, TheComparisonsCaptionNamesTheRunsAndTheBaseline)
+{
+    ComparisonPicture picture{};
+    picture.compartment = 2;
+    picture.curves = {ComparedCurve{"masks", {1, 2, 3}, 0.25, false},
+                      ComparedCurve{"none", {3, 2, 1}, 0.25, true},
+                      ComparedCurve{"closure", {2, 2, 2}, 0.25, false}};
+    RecordingSurface surface;
+    draw_comparison_chart(surface, picture, 0, 0, 800, 600);
+    EXPECT_NE(text_of(surface, "Runs: masks, closure; baseline (dashed grey): none"), nullptr);
+    picture.curves.erase(picture.curves.begin() + 1);
+    RecordingSurface without;
+    draw_comparison_chart(without, picture, 0, 0, 800, 600);
+    EXPECT_NE(text_of(without, "Runs: masks, closure"), nullptr);
+}

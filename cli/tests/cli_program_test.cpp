@@ -128,6 +128,30 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
             << o.arguments << ": " << read_file_bytes("err.txt");
     }
 
+    // A folder where a file should go is refused by the name of that output.
+    fs::create_directory("folder.out");
+    fs::create_directory("folder.png");
+    const struct {
+        const char* arguments;
+        const char* refusal;
+    } folders[] = {
+        {"run --data folder.out", "the data file folder.out"},
+        {"run --chart folder.png", "the chart folder.png"},
+        {"run --table folder.out", "the day table folder.out"},
+        {"run --save-scenario folder.out", "the scenario file folder.out"},
+        {"compare one.toml --csv folder.out", "the comparison table folder.out"},
+        {"compare one.toml --chart folder.png", "the chart folder.png"},
+        {"band --range r0=1:2 --points 2 --csv folder.out", "the band table folder.out"},
+        {"fit --observed observed.csv --fit r0 --save-scenario folder.out", "the scenario file folder.out"},
+    };
+    for (const auto& f : folders) {
+        const Outcome refused = cli(f.arguments);
+        EXPECT_EQ(refused.status, 1) << f.arguments;
+        EXPECT_NE(refused.err.find(std::string("cannot write ") + f.refusal + ": Is a directory"),
+                  std::string::npos)
+            << f.arguments << ": " << refused.err;
+    }
+
     const Outcome folder = cli("run --data x.dat --chart missing-folder/chart.png");
     EXPECT_EQ(folder.status, 1);
     EXPECT_NE(folder.err.find("missing-folder/chart.png"), std::string::npos) << folder.err;

@@ -205,6 +205,37 @@ TEST(Band, ThreadsAndStepsChangeNothing)
     EXPECT_EQ(band_csv(stepped.band()), one);
 }
 
+// How many more times a stopping band may ask before it is told to stop.
+int asks_before_stop = 0;
+bool stop_after_some_asks()
+{
+    return asks_before_stop-- <= 0;
+}
+
+// A band told to stop between lines stops there for good: it is not done,
+// however often it is advanced, and it says it was stopped. One told so at
+// once (while its members are made) has no line done.
+TEST(Band, AStopBetweenLinesIsFinal)
+{
+    for (const int asks : {0, 3}) {
+        BandRequest request = request_of("", {"r0=2:3"}, BandDesign::grid, 2000);
+        request.stop_requested = stop_after_some_asks;
+        asks_before_stop = asks;
+        BandRun run(request);
+        EXPECT_FALSE(run.advance(8)) << asks;
+        EXPECT_FALSE(run.advance(8000)) << asks;
+        EXPECT_TRUE(run.stopped()) << asks;
+        EXPECT_LT(run.lines_done(), run.line_count()) << asks;
+        const int done = run.lines_done();
+        if (asks == 0) {
+            EXPECT_EQ(done, 0);
+        }
+        asks_before_stop = 1000000;  // asking again does not undo the stop
+        EXPECT_FALSE(run.advance(8000)) << asks;
+        EXPECT_EQ(run.lines_done(), done) << asks;
+    }
+}
+
 TEST(Band, MembersCoverTheRangesWithTheirEnds)
 {
     const BandRequest grid = request_of("", {"r0=2:3", "latent=4:6"}, BandDesign::grid, 3);

@@ -374,11 +374,21 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
     EXPECT_EQ(ends.value_of(0, 0.0), 0.7);
     EXPECT_EQ(ends.value_of(0, 1.0), 3.1);
     // A bound the dialogs refuse is named before any fitting.
-    FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "latent=0:5");
-    EXPECT_THROW(run_fit(request), ScenarioError);
+    FitRequest request = request_of("", observed_from("", ObservedKind::prevalence, 10), "r0=2:3,latent=0:5");
     // Bounds where every run overflows leave nothing to fit: refused, not a
     // fit of 1e30.
     FitRequest overflowing = request_of("", observed_from("", ObservedKind::prevalence, 10), "r0=1e300:1e301");
+    // Either refusal leaves the settings and rates of the last run as they were.
+    apply_scenario(read_scenario("r0 = 1.9\nlatent = 4\n", "last.toml"));
+    ASSERT_EQ(run_simulation(MODE_NONE, RunOutput{}), RUN_OK);
+    const ModelRatesRecord rates = ModelRates;
+    const auto unchanged = [&](const char* when) {
+        EXPECT_EQ(SimulationSettings.r0, 1.9) << when;
+        EXPECT_EQ(SimulationSettings.latent_period, 4.0) << when;
+        EXPECT_EQ(std::memcmp(&ModelRates, &rates, sizeof rates), 0) << when;
+    };
+    EXPECT_THROW(run_fit(request), ScenarioError);
+    unchanged("a bound refused");
     try {
         run_fit(overflowing);
         ADD_FAILURE() << "a fit of runs that all overflow";
@@ -386,6 +396,7 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         EXPECT_NE(std::string(error.what()).find("no values within the bounds give a run that stays in the range of numbers"),
                   std::string::npos) << error.what();
     }
+    unchanged("nothing to fit");
     // A fit of no setting, or of no observations, is refused when made.
     const struct {
         FitRequest request;
