@@ -28,9 +28,15 @@ class TextCellSurface : public DeviceSurface {
 public:
     explicit TextCellSurface(double minimum_text_height) : DeviceSurface(12, minimum_text_height) {}
     std::vector<TextCell> cells;
+    int highest_line = 1 << 30;  // the least device y of any solid line: the frame's top
 
 protected:
-    void stroke_polyline(const ChartPoint*, int, Colour) override {}
+    void stroke_polyline(const ChartPoint* points, int count, Colour) override
+    {
+        for (int k = 0; k < count; ++k) {
+            highest_line = std::min(highest_line, points[k].y);
+        }
+    }
     void draw_text(double left, double top, double cell, const std::string& text) override
     {
         cells.push_back(TextCell{left, top, cell, text});
@@ -58,11 +64,14 @@ void draw_band(DrawingSurface& surface, int width, int height)
     draw_band_chart(surface, nine_line_band(1.0), 0, 0, width, height);
 }
 
-std::vector<TextCell> cells_of(Draw draw, double minimum, int width, int height)
+std::vector<TextCell> cells_of(Draw draw, double minimum, int width, int height, int* frame_top = nullptr)
 {
     TextCellSurface surface(minimum);
     draw(surface, width, height);
     surface.finish();
+    if (frame_top != nullptr) {
+        *frame_top = surface.highest_line;
+    }
     return surface.cells;
 }
 
@@ -82,7 +91,8 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
     const double minimum = 11.0;
     for (const auto& [width, height] : {std::pair{390, 260}, std::pair{360, 240}, std::pair{700, 420}}) {
         const std::vector<TextCell> plain = cells_of(GetParam(), 0.0, width, height);
-        const std::vector<TextCell> cells = cells_of(GetParam(), minimum, width, height);
+        int frame_top = 0;
+        const std::vector<TextCell> cells = cells_of(GetParam(), minimum, width, height, &frame_top);
         ASSERT_EQ(cells.size(), plain.size());
         ASSERT_GT(cells.size(), 10u);
         EXPECT_LT(plain.front().cell, minimum) << "too large already to show anything at " << width;
@@ -98,6 +108,15 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
             EXPECT_GE(c.left, 0) << c.text << " at " << width;
             EXPECT_GE(c.top, 0) << c.text << " at " << width;
             EXPECT_LE(c.top + c.cell, height * (1 + 1e-12)) << c.text << " at " << width;
+        }
+        // The caption's two lines stay above the frame, which grows no
+        // taller for them.
+        const auto caption = std::find_if(cells.begin(), cells.end(), [](const TextCell& c) {
+            return c.text.rfind("VALDORIC : ", 0) == 0;
+        });
+        ASSERT_LT(caption + 1, cells.end()) << width;
+        for (const TextCell& c : {caption[0], caption[1]}) {
+            EXPECT_LE(c.top + c.cell, frame_top) << c.text << " at " << width;
         }
     }
     // Where the chart's own text is large enough, it is drawn as it is.

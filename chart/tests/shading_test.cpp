@@ -50,7 +50,8 @@ TEST_F(Shading, ABandCoversEveryLineOfItsSpan)
 }
 
 // Beds 0: the lines where nobody is in an ICU bed (as many occupied as
-// there are beds) are not over capacity; only lines 2 to 4 are shaded.
+// there are beds) are not over capacity; only lines 2 to 4 and, apart
+// from them, lines 6 to the last are shaded.
 TEST_F(Shading, TheExcessIsWhereOccupancyIsAboveTheBeds)
 {
     CarePicture picture;
@@ -58,13 +59,17 @@ TEST_F(Shading, TheExcessIsWhereOccupancyIsAboveTheBeds)
     picture.x_max = 2.0;
     picture.ward.assign(9, 0.0);
     picture.ward_beds.assign(9, NAN);
-    picture.icu = {0, 0, 5, 10, 5, 0, 0, 0, 0};
+    picture.icu = {0, 0, 5, 10, 5, 0, 3, 4, 2};
     picture.icu_beds.assign(9, 0.0);
     RecordingSurface surface;
     draw_care_chart(surface, picture, 0, 0, 800, 600);
     const auto shaded = fills_in(surface, ICU_COLOUR);
-    ASSERT_EQ(shaded.size(), 1u);
+    ASSERT_EQ(shaded.size(), 2u);
     EXPECT_EQ(shaded[0].points.size(), 6u);  // lines 2, 3 and 4, above and below
+    EXPECT_EQ(shaded[1].points.size(), 6u);  // lines 6, 7 and 8
+    const int W = SimulationSettings.chart_width;
+    EXPECT_TRUE(has_point(shaded[0], SurfacePoint{W * 2 / 8, 0}));
+    EXPECT_TRUE(has_point(shaded[1], SurfacePoint{W, 0}));
 }
 
 // A reduction in force at lines 0 to 3 shades days 0 to 1; one at lines 6

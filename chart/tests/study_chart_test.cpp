@@ -169,9 +169,8 @@ TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
     }
 }
 
-// Every study chart deletes each pen and font it makes, none while it is
-// still selected: a page or a sweep draws many charts on one context.
-TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
+// One of each study chart, with beds in the care chart.
+std::vector<std::pair<const char*, std::function<void(RecordingSurface&)>>> study_charts()
 {
     const auto band = [](RecordingSurface& s) { draw_band_chart(s, nine_line_band(1.0), 0, 0, 800, 600); };
     const auto compared = [](RecordingSurface& s) {
@@ -191,14 +190,105 @@ TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
         picture.icu_beds.assign(3, 1.0);
         draw_care_chart(s, picture, 0, 0, 800, 600);
     };
-    const std::pair<const char*, std::function<void(RecordingSurface&)>> charts[] = {
-        {"band", band}, {"comparison", compared}, {"R(t)", rt}, {"care", care}};
-    for (const auto& [name, draw] : charts) {
+    return {{"band", band}, {"comparison", compared}, {"R(t)", rt}, {"care", care}};
+}
+
+// Every study chart deletes each pen and font it makes, none while it is
+// still selected: a page or a sweep draws many charts on one context.
+TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)
+{
+    for (const auto& [name, draw] : study_charts()) {
         RecordingSurface surface;
         draw(surface);
         EXPECT_GT(surface.objects_created(), 1) << name;
         EXPECT_EQ(surface.objects_deleted, surface.objects_created()) << name;
         EXPECT_FALSE(surface.deleted_while_selected) << name;
+    }
+}
+
+// As the run chart's, every study chart's caption is two lines at the
+// frame's left edge, the first a tenth of the frame's height above it and
+// the second one line below that.
+TEST(StudyChart, EveryStudyChartsCaptionIsTwoLinesAboveTheFramesLeftEdge)
+{
+    for (const auto& [name, draw] : study_charts()) {
+        RecordingSurface surface;
+        draw(surface);
+        const auto first = std::find_if(surface.texts.begin(), surface.texts.end(), [](const RecordedText& t) {
+            return t.text.rfind("VALDORIC : ", 0) == 0;
+        });
+        ASSERT_LT(first + 1, surface.texts.end()) << name;
+        const RecordedText& second = first[1];
+        EXPECT_EQ(first->x, 0) << name;
+        EXPECT_EQ(first->y, SimulationSettings.chart_height * 11 / 10) << name;
+        EXPECT_EQ(second.x, 0) << name << ": " << second.text;
+        EXPECT_NEAR(first->y - second.y, surface.text_height() * 1.2, 1) << name << ": " << second.text;
+    }
+}
+
+struct LegendRowSeen {
+    const char* text;
+    Colour colour;  // of its line or swatch
+};
+
+// A legend's rows top down at the top right: each text at the same x one
+// line below the one before, with its line or swatch in its colour just
+// left of it and inside its row.
+void expect_legend(RecordingSurface& surface, const std::vector<LegendRowSeen>& rows, const char* chart)
+{
+    const int spacing = static_cast<int>(surface.text_height() * 1.2);
+    const RecordedText* previous = nullptr;
+    for (const LegendRowSeen& row : rows) {
+        const RecordedText* text = nullptr;
+        for (const RecordedText& t : surface.texts) {
+            if (t.text == row.text && (text == nullptr || t.x > text->x)) {
+                text = &t;
+            }
+        }
+        ASSERT_NE(text, nullptr) << chart << ": " << row.text;
+        EXPECT_GT(text->x, SimulationSettings.chart_width / 2) << chart << ": " << row.text;
+        if (previous != nullptr) {
+            EXPECT_EQ(text->x, previous->x) << chart << ": " << row.text;
+            EXPECT_NEAR(previous->y - text->y, spacing, 1) << chart << ": " << row.text;
+        }
+        const auto beside = [&](int x_right, int y_low, int y_high) {
+            return x_right < text->x && x_right > text->x - spacing && y_low >= text->y - spacing &&
+                   y_high <= text->y;
+        };
+        bool marked = false;
+        for (const RecordedSegment& s : surface.segments) {
+            marked = marked || (s.colour == row.colour && s.y0 == s.y1 &&
+                                beside(std::max(s.x0, s.x1), s.y0, s.y0));
+        }
+        for (const RecordingSurface::Fill& fill : surface.fills) {
+            int low = 0, high = 0, right = fill.points.front().x;
+            extent(fill, low, high);
+            for (const SurfacePoint& p : fill.points) {
+                right = std::max(right, p.x);
+            }
+            marked = marked || (fill.style.colour == row.colour && beside(right, low, high));
+        }
+        EXPECT_TRUE(marked) << chart << ": " << row.text << " has no line or swatch";
+        previous = text;
+    }
+}
+
+TEST(StudyChart, TheLegendsRowsShowWhatIsDrawn)
+{
+    const std::vector<std::pair<const char*, std::function<void(RecordingSurface&)>>> charts = study_charts();
+    init_curve_colours();
+    const Colour band = curve_colours[2], black = make_colour(0, 0, 0);
+    const std::vector<LegendRowSeen> legends[] = {
+        {{"5% to 95% of runs", band}, {"25% to 75% of runs", band}, {"median", band}, {"central run", black}},
+        {{"a", comparison_line(0).colour}, {"b", baseline_line().colour}},
+        {{"R(t)", RT_COLOUR}, {"R = 1", black}, {"reduction in force", REDUCTION_COLOUR}},
+        {{"ward beds occupied", WARD_COLOUR}, {"ICU beds occupied", ICU_COLOUR}, {"ward beds", WARD_COLOUR},
+         {"ICU beds", ICU_COLOUR}, {"over capacity", WARD_COLOUR}},
+    };
+    for (std::size_t k = 0; k < charts.size(); ++k) {
+        RecordingSurface surface;
+        charts[k].second(surface);
+        expect_legend(surface, legends[k], charts[k].first);
     }
 }
 

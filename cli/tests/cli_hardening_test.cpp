@@ -69,6 +69,9 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
         {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard"},
         {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out"},
+        // Every value of an axis is checked before any row is run.
+        {"sweep --vary latent=3:0:-1 --out out.csv",
+         "--vary latent=3:0:-1: value \"0\": a period must not be zero"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(c.arguments);
@@ -82,6 +85,11 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
     const Outcome huge = cli("sweep --vary r0=1:100000000:1 --shard 1/1000000 --out -");
     EXPECT_EQ(huge.status, 0) << huge.err;
     EXPECT_EQ(lines_of(huge.out).size(), 2u + 100u);
+    // Only the axis's own values are checked: one past its end would be
+    // refused, its last value is not.
+    const Outcome edge = cli("sweep --vary latent=3:1:-1 --out -");
+    EXPECT_EQ(edge.status, 0) << edge.err;
+    EXPECT_EQ(lines_of(edge.out).size(), 2u + 3u);
     // Blanks around a number are taken alike before and after it.
     for (const char* shard : {"' 2/3'", "'2/3 '", "' 2 / 3 '"}) {
         EXPECT_EQ(cli(std::string("sweep --vary r0=1:3:1 --out - --shard ") + shard).status, 0) << shard;

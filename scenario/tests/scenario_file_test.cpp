@@ -196,7 +196,15 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
     // A scenario is never written longer than a reader takes: a description
     // of control characters grows sixfold in the file.
     const std::string controls(MAX_SCENARIO_BYTES / 4, '\x01');
-    EXPECT_THROW(write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls), ScenarioError);
+    try {
+        write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls);
+        ADD_FAILURE() << "a scenario longer than a reader takes was written";
+    } catch (const ScenarioError& error) {
+        EXPECT_NE(std::string(error.what()).find(" bytes, more than the 1048576 a scenario file may have: "
+                                                 "shorten its name or description"),
+                  std::string::npos)
+            << error.what();
+    }
     EXPECT_THROW(write_scenario_set({SavedScenario{DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls}}),
                  ScenarioError);
     const std::string longest(MAX_SCENARIO_BYTES / 2, 'x');
@@ -234,9 +242,9 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"format = 2\nfuture = 1\n", "format: 2 is a newer scenario format"},
         {"format = \"1\"\n", "format: must be a whole number"},
         {"name = 3\n", "name: must be a text"},
-        {"one_time = []\n", "one_time: an empty list"},
+        {"one_time = []\n", "one_time: an empty list: give 1 to 3 tables or leave one_time out"},
         {"[one_time]\nfrom = 3\n", "one_time: must be an array of tables"},
-        {"[[one_time]]\n[[one_time]]\n[[one_time]]\n[[one_time]]\n", "one_time: at most 3"},
+        {"[[one_time]]\n[[one_time]]\n[[one_time]]\n[[one_time]]\n", "one_time: at most 3 tables"},
         {"[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n", "cannot be combined"},
         {"r0 = \"abc\"\n", "bad.toml:1: r0 \"abc\": an entry must begin with a finite decimal"},
         {"latent = 0\n", "bad.toml:1: latent \"0\": a period must not be zero"},
