@@ -6,10 +6,10 @@ namespace {
 // package's dependencies).
 const char* const FONT_FACE = "monospace";
 
-void set_source_colour(cairo_t* cr, Colour colour)
+void set_source_colour(cairo_t* cr, Colour colour, double opacity = 1.0)
 {
-    cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                         ((colour >> 16) & 0xFF) / 255.0);
+    cairo_set_source_rgba(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          ((colour >> 16) & 0xFF) / 255.0, opacity);
 }
 
 }  // namespace
@@ -82,8 +82,7 @@ void CairoSurface::fill_device_polygon(const DevicePoint* points, int count, con
 {
     cairo_save(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_set_source_rgba(cr_, (fill.colour & 0xFF) / 255.0, ((fill.colour >> 8) & 0xFF) / 255.0,
-                          ((fill.colour >> 16) & 0xFF) / 255.0, fill.opacity);
+    set_source_colour(cr_, fill.colour, fill.opacity);
     trace_path(points, count);
     cairo_close_path(cr_);
     cairo_fill(cr_);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include "chart/chart_drawing.h"
 #include "chart/chart_mapping.h"
 #include "chart/page.h"
+#include "chart/rt_chart.h"
 #include "cli/cairo_surface.h"
 #include "engine/simulation_run.h"
 #include "tests/picture_probe.h"
@@ -50,6 +52,29 @@ public:
         draw_page(nullptr, surface, 0, 0, WIDTH, HEIGHT);
         surface.finish();
         cairo_surface_flush(image_);
+    }
+
+    template <typename Draw>
+    void draw_with(Draw draw)
+    {
+        CairoSurface surface(cr_, 16);
+        draw(surface);
+        surface.finish();
+        cairo_surface_flush(image_);
+    }
+
+    // The colour of most pixels in a rectangle.
+    Colour most_common(int left, int top, int right, int bottom) const
+    {
+        std::map<Colour, int> counts;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                ++counts[at(x, y)];
+            }
+        }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
     }
 
     // Every segment stroked on its own, as the chart asks for it: the
@@ -190,6 +215,30 @@ TEST_F(CairoChart, GatheredPolylinesDrawTheSamePixelsAsSegmentBySegment)
             << ".." << c.y_max;
         EXPECT_EQ(stray, 0) << "mode " << c.mode;
     }
+}
+
+// A shaded area is its colour laid over the white page at its opacity, in
+// every channel: an R(t) chart with a reduction in force throughout is
+// mostly that blend.
+TEST_F(CairoChart, AShadedAreaIsItsColourAtItsOpacity)
+{
+    RtPicture rt;
+    rt.values.assign(9, 0.5);
+    rt.flags.assign(9, 1);
+    rt.x_max = 2.0;
+    rt.y_max = 4.0;
+    Picture picture;
+    picture.draw_with([&](DrawingSurface& surface) { draw_rt_chart(surface, rt, 0, 0, WIDTH, HEIGHT); });
+    picture.save("cairo-shaded.png");
+    const auto blend = [](int channel) {
+        return static_cast<int>(std::lround(255 + (channel - 255) * REDUCTION_OPACITY));
+    };
+    const Colour shaded = picture.most_common(WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT / 2);
+    const int red = REDUCTION_COLOUR & 0xFF, green = (REDUCTION_COLOUR >> 8) & 0xFF,
+              blue = (REDUCTION_COLOUR >> 16) & 0xFF;
+    EXPECT_NEAR(shaded & 0xFF, blend(red), 1);
+    EXPECT_NEAR((shaded >> 8) & 0xFF, blend(green), 1);
+    EXPECT_NEAR((shaded >> 16) & 0xFF, blend(blue), 1);
 }
 
 }  // namespace

@@ -305,6 +305,7 @@ TEST_F(CliProgram, RefusalsSayWhatIsWrongInFull)
         {"run --scenario window.toml", "window.toml:3: one_time.1.from \"2026-02-30\": not a real date (YYYY-MM-DD)"},
         {"run --one-time 0.5,2026-03-01,70",
          "--one-time FROM \"2026-03-01\": a date needs a start date (start_date, --start-date) to count days from"},
+        {"run --one-time 0.5,20", "--one-time \"0.5,20\": expects 3 values R,FROM,TO separated by commas"},
         {"run --scenario boolean.toml", "boolean.toml:1: start_date: must be a number, a date or a text"},
         {"run --scenario name.toml", "name.toml:1: name: must be a text in quotes"},
         {"band --range r0=1:2 --range r0=2:3", "--range r0=2:3: \"r0\" has a range already"},
