@@ -10,6 +10,7 @@
 
 #include "chart/band_chart.h"
 #include "chart/chart_drawing.h"
+#include "chart/chart_parts.h"
 #include "chart/comparison_chart.h"
 #include "chart/device_surface.h"
 #include "chart/tests/chart_test_support.h"
@@ -128,6 +129,35 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
         EXPECT_EQ(large[k].cell, own[k].cell) << own[k].text;
         EXPECT_EQ(large[k].left, own[k].left) << own[k].text;
         EXPECT_EQ(large[k].top, own[k].top) << own[k].text;
+    }
+}
+
+// Text drawn larger keeps its distances from the frame in proportion: each
+// gap between a text and the frame grows with the text (within the
+// truncation to whole logical units); the frame and ticks do not.
+TEST(ReadableTextLayout, GapsToTheFrameGrowWithTheText)
+{
+    SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
+    const ChartLayout plain = chart_layout(30);
+    const int H = plain.height;
+    for (const double scale : {1.5, 2.75}) {
+        const ChartLayout large = chart_layout(30, scale);
+        const struct {
+            const char* name;
+            int plain, large;
+        } gaps[] = {
+            {"label drop", plain.label_drop, large.label_drop},
+            {"short offset", plain.short_offset, large.short_offset},
+            {"value label indent", plain.value_label_indent, large.value_label_indent},
+            {"title indent", plain.title_indent, large.title_indent},
+            {"caption above the frame", plain.caption_height - H, large.caption_height - H},
+        };
+        for (const auto& gap : gaps) {
+            EXPECT_NEAR(gap.large, gap.plain * scale, scale + 1) << gap.name << " at " << scale;
+        }
+        EXPECT_EQ(large.width, plain.width);
+        EXPECT_EQ(large.height, plain.height);
+        EXPECT_EQ(large.tick_length, plain.tick_length);
     }
 }
 
