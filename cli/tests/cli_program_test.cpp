@@ -143,6 +143,7 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
         {"compare one.toml --chart folder.png", "the chart folder.png"},
         {"band --range r0=1:2 --points 2 --csv folder.out", "the band table folder.out"},
         {"fit --observed observed.csv --fit r0 --save-scenario folder.out", "the scenario file folder.out"},
+        {"fit --observed observed.csv --fit r0 --chart folder.png", "the chart folder.png"},
     };
     for (const auto& f : folders) {
         const Outcome refused = cli(f.arguments);

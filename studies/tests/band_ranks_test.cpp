@@ -222,13 +222,15 @@ TEST(BandRanks, AKeptOrderGivesTheRanksOfEveryLine)
 
 // Values a few units of the last place apart, shuffled anew at each line:
 // only the keys' lowest bits tell them apart, and each line is sorted afresh.
+// The first value alone is far from the rest (its high bits differ from
+// theirs, which all agree) and stays first.
 TEST(BandRanks, AKeptOrderTellsValuesOneUlpApart)
 {
     std::mt19937_64 random(6);
     const std::size_t n = 3000;
-    std::vector<double> values;
+    std::vector<double> values{3.0};
     double v = 1.0;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 1; k < n; ++k) {
         values.push_back(v);
         v = std::nextafter(v, 2.0);
     }
@@ -238,7 +240,7 @@ TEST(BandRanks, AKeptOrderTellsValuesOneUlpApart)
         ranks[r] = r;
     }
     for (int line = 0; line < 3; ++line) {
-        std::shuffle(values.begin(), values.end(), random);
+        std::shuffle(values.begin() + 1, values.end(), random);
         std::vector<OrderKey> keys;
         for (const double value : values) {
             keys.push_back(order_key(value));

@@ -478,6 +478,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"", ObservedKind::prevalence, 0, "cases.csv: the file is empty"},
         {"day,count\n", ObservedKind::prevalence, 0, "cases.csv: no observations after the header"},
         {"day,count\n1,600\n", ObservedKind::prevalence, 500, "cases.csv:2: the count 600 is above the population (500)"},
+        {"day,count\n1,2\n", ObservedKind::prevalence, 1, "cases.csv:2: the count 2 is above the population (1)"},
         {"day,count\n1,100001\n", ObservedKind::prevalence, 0, "above the population (100000 per 100K)"},
         {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be"},
         {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date"},
