@@ -99,6 +99,30 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
     }
 }
 
+// Every file read is closed once read: eight scenarios compare, with a
+// fit to observations, though the process may hold only six files open
+// (three of them its standard streams).
+TEST_F(CliHardening, FilesReadAreClosed)
+{
+    std::string names;
+    for (int k = 1; k <= 8; ++k) {
+        const std::string name = "s" + std::to_string(k) + ".toml";
+        write_text(name, "r0 = " + std::to_string(k) + ".5\n");
+        names += " " + name;
+    }
+    write_text("observed.csv", "day,count\n10,40\n20,300\n");
+    for (const std::string& arguments :
+         {"compare" + names, std::string("fit --scenario s2.toml --observed observed.csv --fit r0 --json")}) {
+        // The limit is set after the redirections: the shell keeps copies
+        // of redirected streams at descriptors from 10 on.
+        const std::string command = "(ulimit -n 6 && exec " + std::string(VALDORIC_CLI) + " " + arguments +
+                                    ") >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << arguments << ": " << read_file_bytes("err.txt");
+        EXPECT_FALSE(read_file_bytes("out.txt").empty()) << arguments;
+    }
+}
+
 // A picture too large for the memory there is (20000 x 20000 pixels under
 // a limit of 300 MB) is refused with the reason, and no file is left.
 TEST_F(CliHardening, APictureLargerThanTheMemoryIsRefused)
