@@ -343,6 +343,10 @@ TEST_F(CareCommand, BandsOfCareAreInEveryOutput)
                                   : std::string(quantity) == "ward" ? "band of ward beds occupied"
                                                                    : "band of ICU beds occupied";
         EXPECT_NE(svg.find(title), std::string::npos) << quantity;
+        EXPECT_NE(cli(band + " --compartment " + quantity + " --json").out.find(
+                      std::string("\"compartment\": \"") + quantity + "\""),
+                  std::string::npos)
+            << quantity;
     }
 }
 

@@ -624,6 +624,15 @@ TEST(ObservedData, TheModelsValueIsReadFromTheDataLines)
             EXPECT_EQ(marks.model[static_cast<std::size_t>(day - 1)].value, count * 2.5) << day;
         }
     }
+    // Without care states or a scale (a comparison's chart, per 100K): the
+    // observations as they are.
+    data.kind = ObservedKind::incidence;
+    const ObservedMarks plain = observed_marks(data, lines, 0.25);
+    ASSERT_EQ(plain.points.size(), 2u);
+    EXPECT_EQ(plain.points[0].value, 7);
+    EXPECT_EQ(plain.points[1].value, 2);
+    ASSERT_EQ(plain.model.size(), 80u);
+    EXPECT_EQ(plain.model[4].value, (lines[20].I + lines[20].R) - (lines[16].I + lines[16].R));
 }
 
 // What spreadsheets write is read alike: a byte-order mark, CR LF line ends,
