@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -26,9 +28,9 @@ struct TerminalOutcome {
 };
 
 // Runs valdoric-cli with its standard error (and input) on a new terminal,
-// its standard output where arguments sends it; with stop_after_ms, sends
-// SIGINT that long after the start.
-TerminalOutcome cli_on_terminal(const std::string& arguments, int stop_after_ms = -1)
+// its standard output where arguments sends it; with stop_when, sends
+// SIGINT a few showings of the progress after stop_when() first holds.
+TerminalOutcome cli_on_terminal(const std::string& arguments, std::function<bool()> stop_when = nullptr)
 {
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -42,11 +44,17 @@ TerminalOutcome cli_on_terminal(const std::string& arguments, int stop_after_ms 
         ADD_FAILURE() << "no terminal: " << std::strerror(errno);
         return outcome;
     }
+    std::atomic<bool> ended{false};
     std::thread stopper;
-    if (stop_after_ms >= 0) {
-        stopper = std::thread([pid, stop_after_ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(stop_after_ms));
-            kill(pid, SIGINT);
+    if (stop_when) {
+        stopper = std::thread([&] {
+            while (!ended && !stop_when()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (!ended) {
+                kill(pid, SIGINT);
+            }
         });
     }
     char buffer[4096];
@@ -62,6 +70,7 @@ TerminalOutcome cli_on_terminal(const std::string& arguments, int stop_after_ms 
     }
     int raw = 0;
     waitpid(pid, &raw, 0);
+    ended = true;
     if (stopper.joinable()) {
         stopper.join();
     }
@@ -111,7 +120,8 @@ TEST_F(TerminalProgress, ASweepsBarCountsItsRowsAndEndsFull)
     // Stopped part of the way: every showing is 40 wide, filled and
     // counted as the rows it names, never going back.
     const TerminalOutcome stopped =
-        cli_on_terminal("sweep --vary r0=1:7:0.0002 --threads 1 --out part.csv --resume", 400);
+        cli_on_terminal("sweep --vary r0=1:7:0.0002 --threads 1 --out part.csv --resume",
+                        [] { return lines_of(read_file_bytes("part.csv")).size() >= 3; });
     EXPECT_EQ(stopped.status, 130) << stopped.terminal;
     const std::vector<Bar> bars = bars_in(stopped.terminal);
     ASSERT_GE(bars.size(), 2u) << stopped.terminal;
@@ -125,7 +135,7 @@ TEST_F(TerminalProgress, ASweepsBarCountsItsRowsAndEndsFull)
         before = b.done;
     }
     EXPECT_LT(bars.back().done, 30001u);
-    EXPECT_GT(bars.back().done, 0u) << "no row in 0.4 s";
+    EXPECT_GT(bars.back().done, 0u);
     // The message of the stop on a line after the bar's.
     EXPECT_NE(stopped.terminal.find("\r\nvaldoric-cli: stopped by SIGINT after " +
                                     std::to_string(bars.back().done) + " of 30001 rows"),
