@@ -101,9 +101,12 @@ class TerminalProgress : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (access("/dev/ptmx", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "this machine makes no terminals (no /dev/ptmx)";
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            GTEST_SKIP() << "this machine makes no terminals: " << std::strerror(errno);
         }
+        close(master);
+        close(slave);
     }
     ScratchFolder folder_;
 };
