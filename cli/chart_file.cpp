@@ -93,13 +93,13 @@ bool add_svg_text(const std::string& path, const std::vector<std::string>& texts
 }
 
 // A write error is told by the system's reason when there is one.
-void check(cairo_status_t status, int write_errno, const std::string& target)
+void check(cairo_status_t status, int write_errno, const OutputFile& output)
 {
     if (status == CAIRO_STATUS_WRITE_ERROR && write_errno != 0) {
-        output_failed("chart", target, std::strerror(write_errno));
+        output_failed(output.what(), output.target(), std::strerror(write_errno));
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        output_failed("chart", target, cairo_status_to_string(status));
+        output_failed(output.what(), output.target(), cairo_status_to_string(status));
     }
 }
 
@@ -167,7 +167,6 @@ void write_chart_file(OutputFile& output, ChartFormat format, int width, int hei
 void write_picture_file(OutputFile& output, ChartFormat format, int width, int height,
                         const PictureDrawer& draw)
 {
-    const std::string& path = output.target();
     cairo_surface_t* target = nullptr;
     switch (format) {
     case ChartFormat::png:
@@ -206,10 +205,10 @@ void write_picture_file(OutputFile& output, ChartFormat format, int width, int h
     }
     const int write_errno = errno;
     cairo_surface_destroy(target);
-    check(drawn, 0, path);
-    check(written, write_errno, path);
+    check(drawn, 0, output);
+    check(written, write_errno, output);
     if (format == ChartFormat::svg && !add_svg_text(output.path(), texts)) {
-        output_failed("chart", path, "the texts could not be added");
+        output_failed(output.what(), output.target(), "the texts could not be added");
     }
     output.commit();
 }

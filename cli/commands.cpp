@@ -321,7 +321,7 @@ int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_optio
     OutputFile output("sweep table", o.out);
     std::FILE* file = std::fopen(output.path().c_str(), "w");
     if (file == nullptr) {
-        output_failed("sweep table", o.out, std::strerror(errno));
+        output_failed(output.what(), o.out, std::strerror(errno));
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
     std::fputs(head.c_str(), file);
@@ -332,7 +332,7 @@ int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_optio
     const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int saved_errno = errno;
     if (std::fclose(closer.release()) != 0 || !written) {
-        output_failed("sweep table", o.out, std::strerror(written ? errno : saved_errno));
+        output_failed(output.what(), o.out, std::strerror(written ? errno : saved_errno));
     }
     output.commit();
     set_stop_cooperative(false);
@@ -357,14 +357,14 @@ void merge_command(const MergeOptions& o)
     OutputFile output("merged table", o.out);
     std::FILE* file = std::fopen(output.path().c_str(), "w");
     if (file == nullptr) {
-        output_failed("merged table", o.out, std::strerror(errno));
+        output_failed(output.what(), o.out, std::strerror(errno));
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
     merge_sweep_tables(o.parts, file);
     const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int saved_errno = errno;
     if (std::fclose(closer.release()) != 0 || !written) {
-        output_failed("merged table", o.out, std::strerror(written ? errno : saved_errno));
+        output_failed(output.what(), o.out, std::strerror(written ? errno : saved_errno));
     }
     output.commit();
 }
