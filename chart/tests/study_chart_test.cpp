@@ -226,6 +226,34 @@ TEST(StudyChart, EveryStudyChartsCaptionIsTwoLinesAboveTheFramesLeftEdge)
     }
 }
 
+// As on the run chart, "days" lies under the middle of the time axis, on
+// the line of the axis's end values and as far left of the middle as the
+// value axis's labels are left of the frame.
+TEST(StudyChart, EveryStudyChartsDaysLabelIsUnderTheMiddleOfTheTimeAxis)
+{
+    for (const auto& [name, draw] : study_charts()) {
+        RecordingSurface surface;
+        draw(surface);
+        const RecordedText* first_day = nullptr;
+        const RecordedText* lowest_value = nullptr;
+        for (const RecordedText& t : surface.texts) {
+            if (t.x == 0 && t.y < 0 && first_day == nullptr) {
+                first_day = &t;
+            }
+            if (t.x < 0 && t.y == 0 && lowest_value == nullptr) {
+                lowest_value = &t;
+            }
+        }
+        const RecordedText* days = text_of(surface, "days");
+        ASSERT_NE(first_day, nullptr) << name;
+        ASSERT_NE(lowest_value, nullptr) << name;
+        ASSERT_NE(days, nullptr) << name;
+        EXPECT_EQ(first_day->text, "0") << name;
+        EXPECT_EQ(days->y, first_day->y) << name;
+        EXPECT_EQ(days->x, SimulationSettings.chart_width / 2 + lowest_value->x) << name;
+    }
+}
+
 struct LegendRowSeen {
     const char* text;
     Colour colour;  // of its line or swatch
