@@ -339,10 +339,17 @@ std::string comparison_table(const Comparison& comparison)
     std::string table;
     char line[512];
     const bool planner = planner_wanted(comparison);
-    std::snprintf(line, sizeof line, "%-*s %10s %8s %9s %9s%s%s\n", width, "run", "peak I", "day",
+    // The last column is as wide as a date when any run has dates.
+    int below_width = 8;
+    for (const ComparedRun* run : all_runs(comparison)) {
+        if (run->planner.dated) {
+            below_width = 10;
+        }
+    }
+    std::snprintf(line, sizeof line, "%-*s %10s %8s %9s %9s%s%s%*s\n", width, "run", "peak I", "day",
                   "attack", "reduced",
                   comparison.has_baseline ? "    averted   lowered  lowered%  delayed" : "",
-                  planner ? "  peak persons  R<1 from" : "");
+                  planner ? "  peak persons  " : "", planner ? below_width : 0, planner ? "R<1 from" : "");
     table += line;
     for (const ComparedRun* run : all_runs(comparison)) {
         const std::string name = static_cast<int>(run->name.size()) > width
@@ -365,7 +372,7 @@ std::string comparison_table(const Comparison& comparison)
             const double below = rt_below_one_day(*run);
             const std::string date = date_of_day(run->planner, below);
             table += " " + table_number(in_persons(run->summary.peak_infectious, run->planner), 13, 2) +
-                     "  " + (date.empty() ? table_number(below, 8, 0) : date);
+                     "  " + (date.empty() ? table_number(below, below_width, 0) : date);
         }
         table += run->summary.finite ? "\n" : "  (not finite)\n";
     }

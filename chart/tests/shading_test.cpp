@@ -49,6 +49,33 @@ TEST_F(Shading, ABandCoversEveryLineOfItsSpan)
     EXPECT_EQ(most, 18u);
 }
 
+// A band longer than its time axis on both sides (axis from day 0.5 to
+// 1.5 of a two-day band) is shaded over the axis's five lines only, from
+// the frame's left edge to its right.
+TEST_F(Shading, ABandIsShadedOnlyOverItsTimeAxis)
+{
+    BandPicture picture = nine_line_band(10.0);
+    picture.axis_given = true;
+    picture.x_min = 0.5;
+    picture.x_max = 1.5;
+    picture.y_min = 0.0;
+    picture.y_max = 100.0;
+    RecordingSurface surface;
+    draw_band_chart(surface, picture, 0, 0, 800, 600);
+    ASSERT_FALSE(surface.fills.empty());
+    for (const RecordingSurface::Fill& fill : surface.fills) {
+        if (fill.points.size() < 10) {
+            continue;  // a legend swatch
+        }
+        EXPECT_EQ(fill.points.size(), 10u);
+        for (const SurfacePoint& p : fill.points) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_LE(p.x, SimulationSettings.chart_width);
+        }
+        EXPECT_EQ(width_of(fill), SimulationSettings.chart_width);
+    }
+}
+
 // Beds 0: the lines where nobody is in an ICU bed (as many occupied as
 // there are beds) are not over capacity; only lines 2 to 4 and, apart
 // from them, lines 6 to the last are shaded.

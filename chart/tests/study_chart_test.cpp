@@ -254,6 +254,28 @@ TEST(StudyChart, EveryStudyChartsDaysLabelIsUnderTheMiddleOfTheTimeAxis)
     }
 }
 
+// A chart in dates keeps the persons per 100K unless another population
+// is given; then its persons are of that population. The titles lie where
+// the run chart's do: "Persons" half-way up, its unit below it.
+TEST(StudyChart, TheUnitOfTheirPersonsIsTheirPopulations)
+{
+    for (const auto& [population, unit] : {std::pair{100000.0, "per 100K"}, std::pair{250000.0, "of 250000"}}) {
+        BandPicture picture = nine_line_band(1.0);
+        picture.planner.dated = true;
+        picture.planner.start_day = 20000;
+        picture.planner.population = population;
+        RecordingSurface surface;
+        draw_band_chart(surface, picture, 0, 0, 800, 600);
+        const RecordedText* title = text_of(surface, "Persons");
+        const RecordedText* below = text_of(surface, unit);
+        ASSERT_NE(title, nullptr) << unit;
+        ASSERT_NE(below, nullptr) << unit;
+        EXPECT_EQ(title->y * 2, SimulationSettings.chart_height) << unit;
+        EXPECT_EQ(below->x, title->x) << unit;
+        EXPECT_LT(below->y, title->y) << unit;
+    }
+}
+
 struct LegendRowSeen {
     const char* text;
     Colour colour;  // of its line or swatch

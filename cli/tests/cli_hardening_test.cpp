@@ -499,6 +499,29 @@ TEST_F(CliHardening, ABandStoppedByASignalWritesNothing)
     }
 }
 
+// A fit stopped by a signal says which and leaves no chart and no scenario:
+// two hundred observations to day 9950 make each run long.
+TEST_F(CliHardening, AFitStoppedByASignalWritesNothing)
+{
+    std::string rows = "day,count\n";
+    for (int day = 0; day < 10000; day += 50) {
+        rows += std::to_string(day) + "," + std::to_string(100 * (day / 50 % 7)) + "\n";
+    }
+    write_text("long.csv", rows);
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        const pid_t pid = start_cli("fit --observed long.csv --fit r0,latent,infectious --t-max 10000 "
+                                    "--chart f.png --save-scenario f.toml");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal_number);
+        EXPECT_EQ(wait_status(pid), 128 + signal_number);
+        EXPECT_EQ(read_file_bytes("err.txt"), std::string("valdoric-cli: stopped by ") +
+                                                 (signal_number == SIGINT ? "SIGINT" : "SIGTERM") +
+                                                 "; nothing was written\n");
+        EXPECT_FALSE(fs::exists("f.png"));
+        EXPECT_FALSE(fs::exists("f.toml"));
+    }
+}
+
 namespace {
 
 // The temporary files of outputs in the folder (".vd-" and six characters).

@@ -3,7 +3,9 @@
 // compared is refused with the file and the key, nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -98,6 +100,50 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
     ASSERT_EQ(cli("compare none.toml quoted.toml --csv c.csv").status, 0);
     EXPECT_EQ(lines_of(read_file_bytes("c.csv"))[2].rfind("\"say \"\"cut\"\", then wait\",false,", 0), 0u)
         << read_file_bytes("c.csv");
+}
+
+// Every figure of the table ends where its column's name ends in the
+// header, in each of its forms: without a baseline, with one, and in a
+// population with dates.
+TEST_F(CompareCommand, TheTablesFiguresLineUpUnderTheirColumnsNames)
+{
+    const char* const names[] = {"peak I",  "day",      "attack",  "reduced",      "averted",
+                                 "lowered", "lowered%", "delayed", "peak persons", "R<1 from"};
+    for (const char* options : {"", " --baseline", " --baseline --population 250000 --start-date 2027-03-01"}) {
+        const Outcome table = cli(std::string("compare none.toml cut.toml switching.toml") + options);
+        ASSERT_EQ(table.status, 0) << table.err;
+        const std::vector<std::string> rows = lines_of(table.out);
+        ASSERT_GE(rows.size(), 4u) << table.out;
+        std::vector<std::size_t> ends;
+        for (const char* name : names) {
+            // Each name as a whole column: "lowered" not inside "lowered%".
+            std::string::size_type at = rows[0].find(std::string(" ") + name);
+            while (at != std::string::npos && at + 1 + std::strlen(name) < rows[0].size() &&
+                   rows[0][at + 1 + std::strlen(name)] != ' ') {
+                at = rows[0].find(std::string(" ") + name, at + 1);
+            }
+            if (at != std::string::npos) {
+                ends.push_back(at + 1 + std::strlen(name));
+            }
+        }
+        std::sort(ends.begin(), ends.end());
+        const std::size_t expected_columns = options[0] == '\0' ? 4 : options[11] == '\0' ? 8 : 10;
+        ASSERT_EQ(ends.size(), expected_columns) << rows[0];
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            std::vector<std::size_t> figure_ends;
+            const std::string& row = rows[r];
+            for (std::size_t k = 1; k <= row.size(); ++k) {
+                if ((k == row.size() || row[k] == ' ') && row[k - 1] != ' ') {
+                    figure_ends.push_back(k);
+                }
+            }
+            // The run's name comes first and may hold spaces: the figures
+            // are the last words.
+            ASSERT_GE(figure_ends.size(), ends.size()) << row;
+            figure_ends.erase(figure_ends.begin(), figure_ends.end() - static_cast<long>(ends.size()));
+            EXPECT_EQ(figure_ends, ends) << options << "\n" << rows[0] << "\n" << row;
+        }
+    }
 }
 
 // A set of scenarios in one file gives a run for each, the unnamed ones

@@ -132,8 +132,16 @@ TEST(Comparison, RefusesWhatItCannotCompare)
     for (int n = 0; n < 9; ++n) {
         nine.scenarios.push_back(named("s" + std::to_string(n), ""));
     }
-    EXPECT_THROW(run_comparison(nine), ScenarioError);
-    EXPECT_THROW(run_comparison(ComparisonRequest{}), ScenarioError);
+    const auto refusal = [](const ComparisonRequest& request) {
+        try {
+            run_comparison(request);
+        } catch (const ScenarioError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(accepted)");
+    };
+    EXPECT_EQ(refusal(nine), "a comparison takes at most 8 scenarios, not 9");
+    EXPECT_EQ(refusal(ComparisonRequest{}), "a comparison needs at least one scenario");
 
     ComparisonRequest refused;
     refused.scenarios = {named("good", "r0 = 2\n"), named("bad", "latent = 0\n")};
