@@ -344,6 +344,7 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
     write_text("beyond.csv", p3.substr(0, at) + "shard 4/3" + p3.substr(at + 9));
     const std::vector<std::string> rows = lines_of(p3);
     write_text("headless.csv", rows[0] + "\n");
+    write_text("cut.csv", rows[0]);  // the identity without its line end
     std::string swapped = rows[0] + "\n" + rows[1] + "\n" + rows[3] + "\n" + rows[2] + "\n";
     for (std::size_t k = 4; k < rows.size(); ++k) {
         swapped += rows[k] + "\n";
@@ -362,6 +363,7 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         {"p1.csv p2.csv missing.csv", "missing.csv: cannot be read"},
         {"p1.csv p2.csv beyond.csv", "beyond.csv: not a sweep table"},
         {"p1.csv p2.csv headless.csv", "headless.csv: no header row"},
+        {"p1.csv p2.csv cut.csv", "cut.csv: not a sweep table"},
         {"p1.csv p2.csv swapped.csv", "swapped.csv: row 2 expected, found \"5,"},
         {"p1.csv p2.csv longer.csv", "longer.csv: more rows than its shard has"},
     };

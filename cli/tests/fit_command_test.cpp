@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,44 @@ TEST_F(FitCommand, TheSavedScenarioIsTheFitReported)
     const Outcome shown = cli("fit --observed cases.csv --fit r0 --save-scenario -");
     EXPECT_EQ(shown.out, read_file_bytes("fitted.toml"));
     EXPECT_FALSE(fs::exists("-"));
+}
+
+// I is as high on day 60 when R_0 is near 3 (rising) as near 7.5 (falling
+// after its peak), so three level observations around day 60 fit both
+// stretches of R_0 and none between: the interval is the piece that holds
+// the fit and is marked as not the whole set. An R_0 far beyond it, worked
+// out from the run's data lines, fits within the threshold.
+TEST_F(FitCommand, AnIntervalThatIsNotOnePieceIsMarked)
+{
+    write_text("level.csv", "day,count\n59,2000\n60,2000\n61,2000\n");
+    const Outcome fit = cli("fit --observed level.csv --fit r0 --json");
+    ASSERT_EQ(fit.status, 0) << fit.err;
+    const std::string::size_type at = fit.out.find("{\"key\": \"r0\"");
+    ASSERT_NE(at, std::string::npos) << fit.out;
+    const auto figures = json_figures(fit.out.substr(at, fit.out.find('}', at) - at + 1));
+    EXPECT_EQ(figures.at("split"), "true");
+    const double high = std::stod(figures.at("high"));
+    const double rmse = std::stod(json_figures(fit.out).at("rmse"));
+    const double least = 3 * rmse * rmse;
+    bool beyond_fits = false;
+    for (int tenths = 50; tenths <= 100 && !beyond_fits; ++tenths) {
+        const Outcome run = cli("run --r0 " + std::to_string(tenths / 10.0) + " --data run.dat");
+        ASSERT_EQ(run.status, 0) << run.err;
+        double sse = 0.0;
+        for (const std::string& line : lines_of(read_file_bytes("run.dat"))) {
+            const std::vector<std::string> values = words(line);
+            if (values.size() == 7 && values[0] != "%" && (values[1] == "59.00" || values[1] == "60.00" ||
+                                                           values[1] == "61.00")) {
+                const double d = std::log1p(std::stod(values[5])) - std::log1p(2000.0);
+                sse += d * d;
+            }
+        }
+        beyond_fits = tenths / 10.0 > high + 1 && 3 * std::log(sse / least) < 3.84;
+    }
+    EXPECT_TRUE(beyond_fits);
+    const Outcome table = cli("fit --observed level.csv --fit r0");
+    EXPECT_NE(table.out.find("~\n~ values beyond the interval fit within the threshold too"), std::string::npos)
+        << table.out;
 }
 
 TEST_F(FitCommand, TheObservationsAreMarkedWhereTheMappingPutsThem)
