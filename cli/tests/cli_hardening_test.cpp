@@ -327,6 +327,14 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     EXPECT_EQ(other.status, 2);
     EXPECT_NE(other.err.find("not a table of this sweep"), std::string::npos) << other.err;
     EXPECT_EQ(read_file_bytes("part.csv"), whole);
+    // Nor one whose values differ only in the start, far below the step:
+    // its second value is the same, its first is not.
+    ASSERT_EQ(cli("sweep --vary r0=1e-15:2:1 --out tiny.csv").status, 0);
+    const std::string tiny = read_file_bytes("tiny.csv");
+    const Outcome tinier = cli("sweep --vary r0=2e-15:2:1 --out tiny.csv --resume");
+    EXPECT_EQ(tinier.status, 2);
+    EXPECT_NE(tinier.err.find("not a table of this sweep"), std::string::npos) << tinier.err;
+    EXPECT_EQ(read_file_bytes("tiny.csv"), tiny);
 }
 
 TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)

@@ -197,6 +197,18 @@ TEST_F(CompareCommand, ChartFilesHoldTheNamesAsText)
     }
     ASSERT_EQ(cli("compare none.toml cut.toml --chart c.png --size 1200x700").status, 0);
     EXPECT_GT(fs::file_size("c.png"), 1000u);
+    // As many runs as a comparison takes, each line in its own dashes.
+    std::string eight;
+    for (int k = 1; k <= 8; ++k) {
+        write_text("r" + std::to_string(k) + ".toml", "name = \"run " + std::to_string(k) + "\"\nr0 = " +
+                                                          std::to_string(1.5 + k * 0.25) + "\n");
+        eight += " r" + std::to_string(k) + ".toml";
+    }
+    ASSERT_EQ(cli("compare" + eight + " --chart e.svg").status, 0);
+    const std::string all = read_file_bytes("e.svg");
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_NE(all.find("run " + std::to_string(k)), std::string::npos) << k;
+    }
 }
 
 TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
