@@ -521,7 +521,9 @@ TEST_F(CliHardening, AFitStoppedByASignalWritesNothing)
     for (const int signal_number : {SIGINT, SIGTERM}) {
         const pid_t pid = start_cli("fit --observed long.csv --fit r0,latent,infectious --t-max 10000 "
                                     "--chart f.png --save-scenario f.toml");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Well into the search (it takes half a minute), also in the
+        // sanitizers' slower build on a busy machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(pid, signal_number);
         EXPECT_EQ(wait_status(pid), 128 + signal_number);
         EXPECT_EQ(read_file_bytes("err.txt"), std::string("valdoric-cli: stopped by ") +
