@@ -75,8 +75,9 @@ TEST_F(FitCommand, AnIntervalThatIsNotOnePieceIsMarked)
     const auto figures = json_figures(fit.out.substr(at, fit.out.find('}', at) - at + 1));
     EXPECT_EQ(figures.at("split"), "true");
     const double high = std::stod(figures.at("high"));
-    const double rmse = std::stod(json_figures(fit.out).at("rmse"));
-    const double least = 3 * rmse * rmse;
+    const auto whole = json_figures(fit.out);
+    const double least = std::stod(whole.at("sse"));
+    EXPECT_NEAR(std::stod(whole.at("rmse")), std::sqrt(least / 3), 1e-12);
     bool beyond_fits = false;
     for (int tenths = 50; tenths <= 100 && !beyond_fits; ++tenths) {
         const Outcome run = cli("run --r0 " + std::to_string(tenths / 10.0) + " --data run.dat");
