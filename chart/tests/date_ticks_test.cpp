@@ -58,4 +58,23 @@ TEST(DateTicks, TicksAreOnTheCalendarsMonthsWithinTheRoom)
     EXPECT_TRUE(date_ticks(10, 5, jan_2027).empty());
 }
 
+// Twelve weeks from Friday 2027-01-01 need more than seven ticks a week:
+// every other Monday then, 14 days apart, each labelled with its date.
+TEST(DateTicks, TicksOfWeeksAreOnMondays)
+{
+    const long long jan_2027 = 20819;
+    std::vector<std::string> labels;
+    std::vector<double> days;
+    for (const DateTick& tick : date_ticks(0, 84, jan_2027)) {
+        labels.push_back(tick.label);
+        days.push_back(tick.day);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"2027-01-04", "2027-01-18", "2027-02-01", "2027-02-15",
+                                                "2027-03-01", "2027-03-15"}));
+    EXPECT_EQ(days, (std::vector<double>{3, 17, 31, 45, 59, 73}));
+    // Five weeks: every Monday.
+    EXPECT_EQ(date_ticks(0, 35, jan_2027).size(), 5u);
+    EXPECT_EQ(date_ticks(0, 35, jan_2027)[1].label, "2027-01-11");
+}
+
 }  // namespace

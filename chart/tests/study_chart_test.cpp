@@ -369,6 +369,26 @@ TEST(StudyChart, TheBedsLineRunsFromEdgeToEdgeWithItsChanges)
     EXPECT_EQ(beds[1], (RecordedSegment{change, three, change, six, WARD_COLOUR}));
     EXPECT_EQ(beds[2], (RecordedSegment{change, six, W, six, WARD_COLOUR}));
     EXPECT_NEAR(six, 2 * three, 1);
+
+    // Six beds over one step only (line 3), then two: each step goes from
+    // the level before it to the one after it.
+    picture.ward_beds = {3, 3, 3, 6, 2, 2, 2, 2, 2};
+    RecordingSurface stepped;
+    draw_care_chart(stepped, picture, 0, 0, 800, 600);
+    beds.clear();
+    for (const RecordedSegment& segment : stepped.segments_in(WARD_COLOUR)) {
+        if (segment.y0 > 0 || segment.y1 > 0) {
+            beds.push_back(segment);
+        }
+    }
+    ASSERT_EQ(beds.size(), 7u);
+    const int up = W * 3 / 8, down = W / 2, low = beds[0].y0, high = beds[2].y0, two = beds[4].y0;
+    EXPECT_EQ(beds[0], (RecordedSegment{0, low, up, low, WARD_COLOUR}));
+    EXPECT_EQ(beds[1], (RecordedSegment{up, low, up, high, WARD_COLOUR}));
+    EXPECT_EQ(beds[2], (RecordedSegment{up, high, down, high, WARD_COLOUR}));
+    EXPECT_EQ(beds[3], (RecordedSegment{down, high, down, two, WARD_COLOUR}));
+    EXPECT_EQ(beds[4], (RecordedSegment{down, two, W, two, WARD_COLOUR}));
+    EXPECT_NEAR(high, 3 * two, 1);
 }
 
 // The line R = 1 crosses the whole frame at a quarter of its height when
