@@ -132,6 +132,26 @@ TEST_P(ReadableText, APhonesChartHasTextOfTheSmallestReadableSizeInsideIt)
     }
 }
 
+// Where the chart lies on the device does not change its text: a phone's
+// chart below other things on the page (at 30, 200) has the same cells,
+// from its own corner, as one at the device's corner.
+TEST_F(ReadableText, AChartsTextDoesNotDependOnWhereItLies)
+{
+    const auto cells_at = [](int left, int top) {
+        TextCellSurface surface(11.0);
+        draw_band_chart(surface, nine_line_band(1.0), left, top, left + 390, top + 260);
+        surface.finish();
+        return surface.cells;
+    };
+    const std::vector<TextCell> corner = cells_at(0, 0), lower = cells_at(30, 200);
+    ASSERT_EQ(lower.size(), corner.size());
+    for (std::size_t k = 0; k < corner.size(); ++k) {
+        EXPECT_NEAR(lower[k].cell, corner[k].cell, 1e-9) << corner[k].text;
+        EXPECT_NEAR(lower[k].left, corner[k].left, 1) << corner[k].text;
+        EXPECT_NEAR(lower[k].top, corner[k].top, 1) << corner[k].text;
+    }
+}
+
 // Text drawn larger keeps its distances from the frame in proportion: each
 // gap between a text and the frame grows with the text (within the
 // truncation to whole logical units); the frame and ticks do not.

@@ -249,6 +249,9 @@ TEST_F(CareCommand, TheComparisonTableHasEachRunsCareFigures)
     EXPECT_EQ(first[first.size() - 2], printed("%.2f", figure(shut, "peak_infectious_persons")));
     EXPECT_EQ(first.back(), unquoted(shut.at("rt_below_one_date")));
     const std::string care = table.out.substr(table.out.find("\ncare "));
+    EXPECT_EQ(words(line_starting(care, "care ")),
+              (std::vector<std::string>{"care", "admitted", "ward", "peak", "days", "over", "bed-days", "ICU",
+                                        "peak", "days", "over", "bed-days"}));
     for (const auto* run : {&open, &shut}) {
         const std::string name = run == &open ? "open" : "shut";
         const std::vector<std::string> expected = {
@@ -265,6 +268,8 @@ TEST_F(CareCommand, TheComparisonTableHasEachRunsCareFigures)
     }
     EXPECT_EQ(words(line_starting(care, "plain ")), (std::vector<std::string>{"plain", "(no", "care", "settings)"}));
     const std::string averted = care.substr(care.find("\naverted "));
+    EXPECT_EQ(words(line_starting(averted, "averted ")),
+              (std::vector<std::string>{"averted", "ward", "days", "bed-days", "ICU", "days", "bed-days"}));
     const std::vector<std::string> shut_averted = {
         "shut",
         printed("%.0f", figure(open, "ward_days_over") - figure(shut, "ward_days_over")),
