@@ -146,6 +146,24 @@ TEST_F(CompareCommand, TheTablesFiguresLineUpUnderTheirColumnsNames)
     }
 }
 
+// The table's names take up to 40 characters: a name of 40 is shown
+// whole, a longer one cut to 39 and "~"; the figures follow in the same
+// column for both.
+TEST_F(CompareCommand, LongNamesAreCutToTheNameColumn)
+{
+    const std::string forty(40, 'a'), longer = std::string(39, 'b') + "cd";
+    write_text("forty.toml", "name = \"" + forty + "\"\n");
+    write_text("longer.toml", "name = \"" + longer + "\"\n");
+    const Outcome table = cli("compare forty.toml longer.toml");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> rows = lines_of(table.out);
+    ASSERT_EQ(rows.size(), 3u) << table.out;
+    EXPECT_EQ(rows[0].substr(0, 41), "run" + std::string(38, ' '));
+    EXPECT_EQ(rows[1].substr(0, 41), forty + " ");
+    EXPECT_EQ(rows[2].substr(0, 41), std::string(39, 'b') + "~ ");
+    EXPECT_EQ(rows[1].size(), rows[2].size());
+}
+
 // A set of scenarios in one file gives a run for each, the unnamed ones
 // numbered after the file, each with the figures of its scenario alone.
 TEST_F(CompareCommand, EveryScenarioOfASetIsCompared)
