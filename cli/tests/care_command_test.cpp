@@ -151,6 +151,10 @@ TEST_F(CareCommand, FiguresAgainstCapacityAreWhatTheDayTableAddsUpTo)
     EXPECT_EQ(ample.at("ward_days_over"), "0");
     EXPECT_EQ(ample.at("icu_excess_bed_days"), "0");
     EXPECT_EQ(ample.at("ward_first_day_over"), "null");
+    // Without a start date the days have no dates.
+    for (const char* key : {"ward_peak_date", "ward_first_date_over", "icu_peak_date", "icu_first_date_over"}) {
+        EXPECT_EQ(ample.at(key), "null") << key;
+    }
     const auto none = json_figures(cli(std::string("run --json") + CARE).out);
     EXPECT_EQ(none.at("ward_days_over"), "null");
     EXPECT_NE(none.at("ward_peak"), "null");

@@ -77,6 +77,8 @@ TEST_F(FitCommand, AnIntervalThatIsNotOnePieceIsMarked)
     const double high = std::stod(figures.at("high"));
     const auto whole = json_figures(fit.out);
     const double least = std::stod(whole.at("sse"));
+    EXPECT_EQ(whole.at("kind"), "\"prevalence\"");
+    EXPECT_EQ(whole.at("observations"), "3");
     EXPECT_NEAR(std::stod(whole.at("rmse")), std::sqrt(least / 3), 1e-12);
     bool beyond_fits = false;
     for (int tenths = 50; tenths <= 100 && !beyond_fits; ++tenths) {

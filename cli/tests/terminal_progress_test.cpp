@@ -161,16 +161,19 @@ TEST_F(TerminalProgress, AFitShowsItsStepsAndWipesThemBeforeTheResults)
     const TerminalOutcome fit = cli_on_terminal("fit --observed observed.csv --fit r0 >fit.txt");
     ASSERT_EQ(fit.status, 0) << fit.terminal;
     const std::regex step(R"(\rfitting: step (\d+) of (\d+))");
-    int steps = 0, before = 0;
+    int steps = 0, before = 0, first_total = 0;
     for (auto it = std::sregex_iterator(fit.terminal.begin(), fit.terminal.end(), step);
          it != std::sregex_iterator(); ++it) {
         const int done = std::stoi((*it)[1]), of = std::stoi((*it)[2]);
         EXPECT_LE(done, of);
         EXPECT_EQ(done, before + 1);
         before = done;
+        first_total = first_total == 0 ? of : first_total;
         ++steps;
     }
     EXPECT_GT(steps, 2) << fit.terminal;
+    // The total shown from the start covers every step this fit took.
+    EXPECT_GE(first_total, before) << fit.terminal;
     // Wiped: blanks over the longest step line, the cursor back at the start.
     const std::string wipe = "\r" + std::string(40, ' ') + "\r";
     EXPECT_EQ(fit.terminal.size() - fit.terminal.rfind(wipe), wipe.size()) << fit.terminal;
