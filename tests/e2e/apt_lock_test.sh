@@ -53,4 +53,18 @@ fi
 [ $(($(date +%s) - started)) -ge $((HOLD - 2)) ] && pass "it ran once the lock was free" ||
     fail "install did not wait for the lock"
 wait "$HOLDER"
+
+# An empty journal entry: dpkg has nothing to finish, but apt-get refuses to
+# go on until dpkg --configure -a has run.
+: >/var/lib/dpkg/updates/0000
+if DEBIAN_FRONTEND=noninteractive apt_get install -y -q --no-install-recommends cmake \
+    >"$E2E_WORK/interrupted.out" 2>&1; then
+    pass "apt-get install went on after finishing the interrupted dpkg run"
+else
+    fail "apt-get install gave up: $(tail -3 "$E2E_WORK/interrupted.out")"
+fi
+grep -q "dpkg was interrupted" "$E2E_WORK/interrupted.out" && pass "apt had reported the interrupted run" ||
+    fail "apt did not see the interrupted run: $(tail -3 "$E2E_WORK/interrupted.out")"
+[ ! -e /var/lib/dpkg/updates/0000 ] && pass "dpkg's journal is empty again" || fail "the journal entry is still there"
+rm -f /var/lib/dpkg/updates/0000
 e2e_finish
