@@ -250,7 +250,7 @@ TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
         {"compare none.toml --compartment X", "--compartment X: expects S, E, I, R or rt"},
         {"compare none.toml --baseline --baseline-scenario cut.toml", "excludes"},
         {"compare none.toml --csv - --json --chart out.png", "would both write to standard output"},
-        {"compare none.toml --chart out.txt --csv out.csv", "must end in .png, .svg or .pdf"},
+        {"compare none.toml --chart out.txt --csv out.csv", "--chart out.txt: the name must end in .png, .svg or .pdf"},
     };
     for (const auto& c : cases) {
         const bool outputs = c.arguments.find("--chart") != std::string::npos;

@@ -241,6 +241,7 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"r0 = { E = 1 }\n", "r0: must be a number or a text"},
         {"format = 2\nfuture = 1\n", "format: 2 is a newer scenario format"},
         {"format = \"1\"\n", "format: must be a whole number"},
+        {"format = 0\n", "format: must be a whole number from 1"},
         {"name = 3\n", "name: must be a text"},
         {"one_time = []\n", "one_time: an empty list: give 1 to 3 tables or leave one_time out"},
         {"[one_time]\nfrom = 3\n", "one_time: must be an array of tables"},
