@@ -132,6 +132,11 @@ TEST_F(ScenarioFile, AWrittenScenarioGivesBackTheSameSettingsBitForBit)
         typed.texts["initial.R"].text = n % 5 == 0 ? "-0.0" : typed.texts["initial.R"].text;
         apply_scenario(typed);
         const ScenarioSettings first = current_settings();
+        // Each change of capacity typed lands in its own place.
+        for (int k = 0; typed.care && k < CARE_CAPACITY_CHANGES; ++k) {
+            const std::string from = typed.texts["care.capacity." + std::to_string(k + 1) + ".from"].text;
+            EXPECT_EQ(bits_of(first.care.changes[k].from), bits_of(std::stod(from))) << k << " of scenario " << n;
+        }
 
         restore_settings(DEFAULT_SCENARIO_SETTINGS);
         apply_scenario(read_scenario(write_scenario(first, mode, "n", ""), "again.toml"));
@@ -140,6 +145,14 @@ TEST_F(ScenarioFile, AWrittenScenarioGivesBackTheSameSettingsBitForBit)
                 << row.key << " of scenario " << n;
         }
         EXPECT_EQ(CareSettings.enabled, typed.care);
+        // Each change of capacity in its own place, not only as the table
+        // reads it.
+        for (int k = 0; k < CARE_CAPACITY_CHANGES; ++k) {
+            EXPECT_EQ(bits_of(CareSettings.changes[k].from), bits_of(first.care.changes[k].from)) << k;
+            EXPECT_EQ(bits_of(CareSettings.changes[k].hospital_beds), bits_of(first.care.changes[k].hospital_beds))
+                << k;
+            EXPECT_EQ(bits_of(CareSettings.changes[k].icu_beds), bits_of(first.care.changes[k].icu_beds)) << k;
+        }
         EXPECT_EQ(SimulationSettings.step_count, first.simulation.step_count);
         EXPECT_EQ(bits_of(SimulationSettings.initial_state.S), bits_of(first.simulation.initial_state.S));
     }
