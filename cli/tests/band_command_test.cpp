@@ -223,6 +223,10 @@ TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
         {"--range latent=0:4 --observed missing.csv", "--observed missing.csv: cannot be read"},
         {"--range latent=0:4 --chart missing/band.png", "cannot write the chart missing/band.png"},
         {"--range r0=2:3 --points 3 --samples 5", "excludes"},
+        // Ends and central run that can be run, a member between them
+        // (-2, 0, 2, 4: the second) that cannot.
+        {"--range latent=-2:4 --points 4",
+         "--range latent=-2:4 (member 2) \"0\": a period must not be zero"},
         {"--range r0=2:3 --compartment X", "expects S, E, I, R, rt, ward, icu or over"},
         {"--range r0=2:3 --compartment over", "--compartment over: the scenario has no care settings"},
         {"--range r0=2:3 --compartment ward", "--compartment ward: the scenario has no care settings"},
