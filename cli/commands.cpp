@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "cli/chart_file.h"
 #include "cli/cli_error.h"
@@ -27,19 +28,36 @@
 
 namespace {
 
-void write_text_file(OutputFile& output, const std::string& text)
+using OpenFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The output's temporary file, open for writing (closed, and the output
+// discarded, if the command leaves early).
+OpenFile open_output(const OutputFile& output)
 {
-    std::FILE* file = std::fopen(output.path().c_str(), "w");
-    if (file == nullptr) {
+    OpenFile file(std::fopen(output.path().c_str(), "w"), std::fclose);
+    if (!file) {
         output_failed(output.what(), output.target(), std::strerror(errno));
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                         std::fflush(file) == 0;
+    return file;
+}
+
+// Closes the file and puts the output in place, or reports why it could not
+// be written: the reason of the first failure, the write's or the close's.
+void finish_output(OutputFile& output, OpenFile file)
+{
+    const bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     const int saved_errno = errno;
-    if (std::fclose(file) != 0 || !written) {
+    if (std::fclose(file.release()) != 0 || !written) {
         output_failed(output.what(), output.target(), std::strerror(written ? errno : saved_errno));
     }
     output.commit();
+}
+
+void write_text_file(OutputFile& output, const std::string& text)
+{
+    OpenFile file = open_output(output);
+    std::fwrite(text.data(), 1, text.size(), file.get());
+    finish_output(output, std::move(file));
 }
 
 void check_standard_output()
@@ -319,22 +337,13 @@ int sweep_command(const CLI::App& command, const ScenarioOptions& scenario_optio
         return 0;
     }
     OutputFile output("sweep table", o.out);
-    std::FILE* file = std::fopen(output.path().c_str(), "w");
-    if (file == nullptr) {
-        output_failed(output.what(), o.out, std::strerror(errno));
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-    std::fputs(head.c_str(), file);
-    const unsigned long long done = write_sweep_rows(request, file, 0);
+    OpenFile file = open_output(output);
+    std::fputs(head.c_str(), file.get());
+    const unsigned long long done = write_sweep_rows(request, file.get(), 0);
     if (stop_signal_received() != 0 && done < total) {
         return stopped(done, total, false);
     }
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const int saved_errno = errno;
-    if (std::fclose(closer.release()) != 0 || !written) {
-        output_failed(output.what(), o.out, std::strerror(written ? errno : saved_errno));
-    }
-    output.commit();
+    finish_output(output, std::move(file));
     set_stop_cooperative(false);
     return 0;
 }
@@ -355,18 +364,9 @@ void merge_command(const MergeOptions& o)
         return;
     }
     OutputFile output("merged table", o.out);
-    std::FILE* file = std::fopen(output.path().c_str(), "w");
-    if (file == nullptr) {
-        output_failed(output.what(), o.out, std::strerror(errno));
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-    merge_sweep_tables(o.parts, file);
-    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const int saved_errno = errno;
-    if (std::fclose(closer.release()) != 0 || !written) {
-        output_failed(output.what(), o.out, std::strerror(written ? errno : saved_errno));
-    }
-    output.commit();
+    OpenFile file = open_output(output);
+    merge_sweep_tables(o.parts, file.get());
+    finish_output(output, std::move(file));
 }
 
 namespace {
