@@ -211,32 +211,32 @@ TEST_F(BandCommand, WhatCannotBeABandIsRefusedWithNothingWritten)
         const char* arguments;
         const char* message;
     } cases[] = {
-        {"--range r0=3:2", "the low end is above the high end"},
-        {"--range R0=2:3", "no setting has the key \"R0\""},
-        {"--range name=2:3", "no setting has the key \"name\""},
-        {"--range r0=2:3 --points 1", "--points must be at least 2"},
+        {"--range r0=3:2", "--range r0=3:2: the low end is above the high end"},
+        {"--range R0=2:3", "--range R0=2:3: no setting has the key \"R0\""},
+        {"--range name=2:3", "--range name=2:3: no setting has the key \"name\""},
+        {"--range r0=2:3 --points 1", "--points must be at least 2 (both ends of every range), not 1"},
         {"--range r0=2:3 --samples 1000001", "--samples 1000001: expects a whole number from 1 to 1000000"},
         {"--range r0=2:3 --points -1", "--points -1: expects a whole number from 2 to 1000000"},
         {"--range r0=2:3 --samples 0", "--samples must be from 1 to 1000000, not 0"},
         // The outputs and the observations are checked before any member is
         // made (a refused member would otherwise be found first).
-        {"--range latent=0:4 --observed missing.csv", "--observed missing.csv: cannot be read"},
-        {"--range latent=0:4 --chart missing/band.png", "cannot write the chart missing/band.png"},
-        {"--range r0=2:3 --points 3 --samples 5", "excludes"},
+        {"--range latent=0:4 --observed missing.csv", "--observed missing.csv: cannot be read: No such file or directory"},
+        {"--range latent=0:4 --chart missing/band.png", "cannot write the chart missing/band.png: No such file or directory"},
+        {"--range r0=2:3 --points 3 --samples 5", "--points excludes --samples"},
         // Ends and central run that can be run, a member between them
         // (-2, 0, 2, 4: the second) that cannot.
         {"--range latent=-2:4 --points 4",
-         "--range latent=-2:4 (member 2) \"0\": a period must not be zero"},
-        {"--range r0=2:3 --compartment X", "expects S, E, I, R, rt, ward, icu or over"},
-        {"--range r0=2:3 --compartment over", "--compartment over: the scenario has no care settings"},
-        {"--range r0=2:3 --compartment ward", "--compartment ward: the scenario has no care settings"},
-        {"--range r0=2:3 --compartment icu", "--compartment icu: the scenario has no care settings"},
-        {"--range latent=0:4", "--range latent=0:4 \"0\": a period must not be zero"},
+         "--range latent=-2:4 (member 2) \"0\": a period must not be zero, nor so small that 1/period overflows"},
+        {"--range r0=2:3 --compartment X", "--compartment X: expects S, E, I, R, rt, ward, icu or over"},
+        {"--range r0=2:3 --compartment over", "--compartment over: the scenario has no care settings (give --care, --beds or a [care] table)"},
+        {"--range r0=2:3 --compartment ward", "--compartment ward: the scenario has no care settings (give --care, --beds or a [care] table)"},
+        {"--range r0=2:3 --compartment icu", "--compartment icu: the scenario has no care settings (give --care, --beds or a [care] table)"},
+        {"--range latent=0:4", "--range latent=0:4 \"0\": a period must not be zero, nor so small that 1/period overflows"},
     };
     for (const auto& c : cases) {
         const Outcome refused = cli(std::string("band ") + c.arguments + " --csv out.csv");
         EXPECT_NE(refused.status, 0) << c.arguments;
-        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        expect_refusal(refused, c.message, c.arguments);
         EXPECT_FALSE(fs::exists("out.csv")) << c.arguments;
     }
 }

@@ -51,32 +51,32 @@ TEST_F(CliHardening, RequestsRefusedBeforeAnythingRuns)
     } cases[] = {
         {"sweep --vary r0" + axis + " --vary latent" + axis + " --vary infectious" + axis +
              " --vary initial.E" + axis + " --out out.csv",
-         "more than 1000000000 rows"},
-        {"run --data out.png --chart out.png", "--data and --chart name the same file"},
-        {"run --data out.dat --save-scenario ./out.dat", "name the same file"},
-        {"run --data - --json", "would both write to standard output"},
-        {"run --data - --summary", "would both write to standard output"},
-        {"run --data ''", "--data: an empty path"},
-        {"run --chart '' --data out.dat", "--chart: an empty path"},
-        {"run --save-scenario ''", "--save-scenario: an empty path"},
-        {"sweep --vary r0=1:2:1 --out ''", "--out: an empty path"},
-        {"run --size 4294967297x600 --chart out.png", "--size"},
-        {"run --size 800x-600 --chart out.png", "--size"},
+         "the sweep has more than 1000000000 rows: vary fewer values, or split it into several sweeps"},
+        {"run --data out.png --chart out.png", "--data and --chart name the same file out.png: give each output its own"},
+        {"run --data out.dat --save-scenario ./out.dat", "--data and --save-scenario name the same file ./out.dat: give each output its own"},
+        {"run --data - --json", "--data - and --json would both write to standard output: write the --data output to a file, or leave out the summary"},
+        {"run --data - --summary", "--data - and --summary would both write to standard output: write the --data output to a file, or leave out the summary"},
+        {"run --data ''", "--data: an empty path; name a file"},
+        {"run --chart '' --data out.dat", "--chart: an empty path; name a file"},
+        {"run --save-scenario ''", "--save-scenario: an empty path; name a file"},
+        {"sweep --vary r0=1:2:1 --out ''", "--out: an empty path; name a file"},
+        {"run --size 4294967297x600 --chart out.png", "--size 4294967297x600: expects WxH in pixels, 1 to 20000 each"},
+        {"run --size 800x-600 --chart out.png", "--size 800x-600: expects WxH in pixels, 1 to 20000 each"},
         {"run --size 20001x1 --chart out.png", "--size 20001x1: expects WxH in pixels, 1 to 20000 each"},
-        {"run --size 1x20001 --chart out.png", "--size 1x20001"},
+        {"run --size 1x20001 --chart out.png", "--size 1x20001: expects WxH in pixels, 1 to 20000 each"},
         // An option's form is told before what the scenario lacks.
-        {"run --size 0x10 --view care --chart out.png", "--size 0x10"},
-        {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard"},
-        {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard"},
-        {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out"},
+        {"run --size 0x10 --view care --chart out.png", "--size 0x10: expects WxH in pixels, 1 to 20000 each"},
+        {"sweep --vary r0=1:2:1 --shard 4294967297/3 --out out.csv", "--shard 4294967297/3: expects K/N with 1 <= K <= N <= 1000000"},
+        {"sweep --vary r0=1:2:1 --shard 1/4294967297 --out out.csv", "--shard 1/4294967297: expects K/N with 1 <= K <= N <= 1000000"},
+        {"sweep --vary r0=1:2:1 --out - --resume", "--resume needs --out to name a file, not standard output"},
         // Every value of an axis is checked before any row is run.
         {"sweep --vary latent=3:0:-1 --out out.csv",
-         "--vary latent=3:0:-1: value \"0\": a period must not be zero"},
+         "--vary latent=3:0:-1: value \"0\": a period must not be zero, nor so small that 1/period overflows"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.arguments);
         EXPECT_EQ(outcome.out, "") << c.arguments;
         EXPECT_EQ(files_here(), std::vector<std::string>{}) << c.arguments;
     }
@@ -301,7 +301,9 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     EXPECT_EQ(wait_status(pid), 130);
-    EXPECT_NE(read_file_bytes("err.txt").find("stopped by SIGINT after "), std::string::npos)
+    EXPECT_TRUE(std::regex_match(read_file_bytes("err.txt"),
+                                 std::regex("valdoric-cli: stopped by SIGINT after [0-9]+ of 30001 rows; nothing "
+                                            "was kept \\(with --resume the finished rows are kept\\)\n")))
         << read_file_bytes("err.txt");
     EXPECT_FALSE(fs::exists("lost.csv"));
 
@@ -312,9 +314,8 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     EXPECT_EQ(wait_status(pid), 143);
     const std::string said = read_file_bytes("err.txt");
     const std::vector<std::string> kept = lines_of(read_file_bytes("part.csv"));
-    EXPECT_NE(said.find("stopped by SIGTERM after " + std::to_string(kept.size() - 2) + " of 30001 rows"),
-              std::string::npos)
-        << said;
+    EXPECT_EQ(said, "valdoric-cli: stopped by SIGTERM after " + std::to_string(kept.size() - 2) +
+                        " of 30001 rows; run the same command again to finish them\n");
     EXPECT_LT(kept.size(), 2u + 30001u);
     EXPECT_EQ(whole.rfind(read_file_bytes("part.csv"), 0), 0u) << "the kept rows are the first ones";
     // A partial last line (a kill in the middle of a write) is dropped.
@@ -363,29 +364,29 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
         const char* parts;
         const char* message;
     } cases[] = {
-        {"p1.csv p2.csv", "shard 3/3 is missing"},
-        {"p2.csv p3.csv", "shard 1/3 is missing"},
-        {"p1.csv p2.csv p2.csv p3.csv", "shard 2/3 is given twice"},
-        {"p1.csv p2.csv short.csv", "short.csv: rows missing"},
-        {"p1.csv p2.csv other.csv", "other.csv: a shard of another sweep"},
-        {"p1.csv p2.csv missing.csv", "missing.csv: cannot be read"},
-        {"p1.csv p2.csv beyond.csv", "beyond.csv: not a sweep table"},
-        {"p1.csv p2.csv headless.csv", "headless.csv: no header row"},
-        {"p1.csv p2.csv cut.csv", "cut.csv: not a sweep table"},
-        {"p1.csv p2.csv swapped.csv", "swapped.csv: row 2 expected, found \"5,"},
-        {"p1.csv p2.csv longer.csv", "longer.csv: more rows than its shard has"},
+        {"p1.csv p2.csv", "merge: shard 3/3 is missing"},
+        {"p2.csv p3.csv", "merge: shard 1/3 is missing"},
+        {"p1.csv p2.csv p2.csv p3.csv", "merge: p2.csv: shard 2/3 is given twice (also p2.csv)"},
+        {"p1.csv p2.csv short.csv", "merge: short.csv: rows missing (row 32 is not there)"},
+        {"p1.csv p2.csv other.csv", "merge: other.csv: a shard of another sweep than p1.csv"},
+        {"p1.csv p2.csv missing.csv", "merge: missing.csv: cannot be read: No such file or directory"},
+        {"p1.csv p2.csv beyond.csv", "merge: beyond.csv: not a sweep table (its first line is not a sweep's identity)"},
+        {"p1.csv p2.csv headless.csv", "merge: headless.csv: no header row"},
+        {"p1.csv p2.csv cut.csv", "merge: cut.csv: not a sweep table (its first line is not a sweep's identity)"},
+        {"p1.csv p2.csv swapped.csv", "merge: swapped.csv: row 2 expected, found \"5,1.1,1.1,5,5,3.3428974745420335,200,3.5\""},
+        {"p1.csv p2.csv longer.csv", "merge: longer.csv: more rows than its shard has"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string("merge ") + c.parts + " --out merged.csv");
         EXPECT_EQ(outcome.status, 2) << c.parts;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.parts << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.parts);
         EXPECT_FALSE(fs::exists("merged.csv")) << c.parts;
     }
     // The output may not be one of the parts, nor an empty path.
     const std::string p1 = read_file_bytes("p1.csv");
     const Outcome onto = cli("merge p1.csv p2.csv p3.csv --out ./p1.csv");
     EXPECT_EQ(onto.status, 2);
-    EXPECT_NE(onto.err.find("--out ./p1.csv is also one of the parts"), std::string::npos) << onto.err;
+    expect_refusal(onto, "merge: --out ./p1.csv is also one of the parts", "onto a part");
     EXPECT_EQ(read_file_bytes("p1.csv"), p1);
     EXPECT_NE(cli("merge p1.csv p2.csv p3.csv --out ''").err.find("--out: an empty path"), std::string::npos);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,36 +34,49 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
     write_text("unknown.toml", "r_0 = 3\n");
     write_text("both.toml", "[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n");
     write_text("big.csv", "day,count\n1,100001\n");
-    const struct { const char* arguments; const char* named; } cases[] = {
-        {"run --r0 ''", "--r0"},
-        {"run --r0 abc", "--r0"},
-        {"run --r0 nan", "--r0"},
-        {"run --r0 3 --latent inf", "--latent"},
-        {"run --r0 0x10p3", "--r0 \"0x10p3\": only its start \"0\""},
-        {"run --r0 2,5", "--r0 \"2,5\": only its start \"2\" is a number"},
-        {"run --one-time 0.5,10x,20", "--one-time FROM \"10x\""},
-        {"run --initial 1,-1,0", "--initial"},
-        {"run --latent 0", "--latent"},
-        {"run --infectious 1e-310", "--infectious"},
+    const struct {
+        const char* arguments;
+        const char* message;  // whole, after "valdoric-cli: "
+    } cases[] = {
+        {"run --r0 ''", "--r0 \"\": an entry must not be empty"},
+        {"run --r0 abc", "--r0 \"abc\": an entry must begin with a finite decimal number"},
+        {"run --r0 nan", "--r0 \"nan\": an entry must begin with a finite decimal number"},
+        {"run --r0 3 --latent inf", "--latent \"inf\": an entry must begin with a finite decimal number"},
+        {"run --r0 0x10p3", "--r0 \"0x10p3\": only its start \"0\" is a number"},
+        {"run --r0 2,5",
+         "--r0 \"2,5\": only its start \"2\" is a number (write decimals with a point, not a comma, and no "
+         "separators between thousands)"},
+        {"run --one-time 0.5,10x,20", "--one-time FROM \"10x\": only its start \"10\" is a number"},
+        {"run --initial 1,-1,0", "--initial I \"-1\": E(0), I(0) and R(0) must not be negative"},
+        {"run --latent 0", "--latent \"0\": a period must not be zero, nor so small that 1/period overflows"},
+        {"run --infectious 1e-310",
+         "--infectious \"1e-310\": a period must not be zero, nor so small that 1/period overflows"},
         {"run --one-time 0.5,1,2 --one-time 0.5,3,4 --one-time 0.5,5,6 --one-time 0.5,7,8",
          "--one-time: given 4 times, but there are at most 3"},
-        {"run --one-time 0.5,1,2 --intermittent 0.5,100,10", "--intermittent"},
+        {"run --one-time 0.5,1,2 --intermittent 0.5,100,10",
+         "--one-time and --intermittent: choose one intervention, not both"},
         {"run --unknown-option 3", "--unknown-option"},
-        {"run --save-scenario - --table -", "--save-scenario - and --table - would both write to standard output"},
-        {"run --initial 1,2", "--initial"},
-        {"run --axis 0,200,0", "--axis"},
-        {"run --one-time ,10,20", "--one-time"},
-        {"run --scenario bad.toml", "bad.toml"},
-        {"run --scenario unknown.toml", "r_0"},
-        {"run --scenario both.toml", "both.toml"},
-        {"run --scenario missing.toml", "missing.toml"},
-        {"run --size 0x10", "--size"},
-        {"run --size 800x0", "--size 800x0: expects WxH in pixels"},
-        {"sweep --vary r0=1:2 --out out.csv", "--vary"},
-        {"sweep --vary latent=0:2:1 --out out.csv", "--vary"},
-        {"sweep --vary axis.x_max=1:2:1 --out out.csv", "axis.x_max"},
-        {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard"},
-        {"sweep --vary r0=3:1:0.5 --out out.csv", "--vary r0=3:1:0.5: STEP must be non-zero and lead from START to STOP"},
+        {"run --save-scenario - --table -",
+         "--save-scenario - and --table - would both write to standard output: write one of them to a file"},
+        {"run --initial 1,2", "--initial \"1,2\": expects 3 values E,I,R separated by commas"},
+        {"run --axis 0,200,0", "--axis \"0,200,0\": expects 4 values XMIN,XMAX,YMIN,YMAX separated by commas"},
+        {"run --one-time ,10,20", "--one-time R \"\": an entry must not be empty"},
+        {"run --scenario bad.toml", "bad.toml:1:"},
+        {"run --scenario unknown.toml", "unknown.toml:1: r_0: unknown setting"},
+        {"run --scenario both.toml",
+         "both.toml:3: one_time.1: a one-time and an intermittent intervention cannot be combined"},
+        {"run --scenario missing.toml", "--scenario missing.toml: cannot be read: No such file or directory"},
+        {"run --size 0x10", "--size 0x10: expects WxH in pixels, 1 to 20000 each"},
+        {"run --size 800x0", "--size 800x0: expects WxH in pixels, 1 to 20000 each"},
+        {"sweep --vary r0=1:2 --out out.csv",
+         "--vary r0=1:2: expects KEY=START:STOP:STEP with three decimal numbers"},
+        {"sweep --vary latent=0:2:1 --out out.csv",
+         "--vary latent=0:2:1: value \"0\": a period must not be zero, nor so small that 1/period overflows"},
+        {"sweep --vary axis.x_max=1:2:1 --out out.csv",
+         "--vary axis.x_max=1:2:1: \"axis.x_max\" is not a setting a sweep can vary (see --help for the keys)"},
+        {"sweep --vary r0=1:2:1 --shard 4/3 --out out.csv", "--shard 4/3: expects K/N with 1 <= K <= N <= 1000000"},
+        {"sweep --vary r0=3:1:0.5 --out out.csv",
+         "--vary r0=3:1:0.5: STEP must be non-zero and lead from START to STOP"},
         {"sweep --vary r0=1:2:1 --vary r0=2:3:1 --out out.csv", "--vary r0=2:3:1: r0 is varied twice"},
         {"sweep --vary r0 --out out.csv", "--vary r0: expects KEY=START:STOP:STEP"},
         {"sweep --vary r0=0:1e30:1e-20 --out out.csv", "--vary r0=0:1e30:1e-20: more than 1000000000 values"},
@@ -70,14 +84,19 @@ TEST_F(CliProgram, RefusedValuesExitWithTwoNameTheOptionAndWriteNothing)
         {"band --range r0=1:2:3 --csv out.csv", "--range r0=1:2:3: expected KEY=LOW:HIGH"},
         {"band --range r0=1:2 --points - --csv out.csv", "--points -: expects a whole number from 2 to 1000000"},
         {"band --range r0=1:2 --points 3x --csv out.csv", "--points 3x: expects a whole number from 2 to 1000000"},
-        {"band --range r0=1:2 --points ' ' --csv out.csv", "--points  : expects a whole number"},
+        {"band --range r0=1:2 --points ' ' --csv out.csv", "--points  : expects a whole number from 2 to 1000000"},
         {"fit --observed big.csv --fit r0", "big.csv:2: the count 100001 is above the population (100000 per 100K)"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string(c.arguments) +
                                     (c.arguments[0] == 'r' ? " --data out.dat --chart out.png" : ""));
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.named), std::string::npos) << c.arguments << ": " << outcome.err;
+        if (std::strncmp(c.message, "--unknown", 9) == 0 || std::string(c.message).back() == ':') {
+            // The command-line library and the TOML reader word these themselves.
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.err, std::string("valdoric-cli: ") + c.message + "\n") << c.arguments;
+        }
         EXPECT_EQ(outcome.out, "") << c.arguments;
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(".")) {

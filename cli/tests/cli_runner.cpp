@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,15 @@ std::vector<std::string> words(const std::string& line)
         at = end;
     }
     return result;
+}
+
+void expect_refusal(const Outcome& outcome, const std::string& message, const std::string& request)
+{
+    if (message.find(" excludes ") != std::string::npos) {
+        EXPECT_EQ(outcome.err.rfind(message + "\n", 0), 0u) << request << ": " << outcome.err;
+    } else {
+        EXPECT_EQ(outcome.err, "valdoric-cli: " + message + "\n") << request;
+    }
 }
 
 void write_text(const std::string& path, const std::string& text)

@@ -15,6 +15,11 @@ struct Outcome {
 // arguments as a shell would take them (quotes, redirections).
 Outcome cli(const std::string& arguments);
 
+// What valdoric-cli prints when it refuses a request, whole: its name, the
+// message and a line end. The option library's own refusals (one option
+// excluding another) are checked as part of what it printed.
+void expect_refusal(const Outcome& outcome, const std::string& message, const std::string& request);
+
 void write_text(const std::string& path, const std::string& text);
 std::vector<std::string> lines_of(const std::string& text);
 std::vector<std::string> split(const std::string& text, char separator);

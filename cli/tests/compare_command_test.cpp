@@ -241,22 +241,22 @@ TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
         std::string arguments;
         const char* message;
     } cases[] = {
-        {"compare" + nine, "at most 8 scenarios, not 9"},
+        {"compare" + nine, "compare takes at most 8 scenarios, not 9"},
         // Counted before any file is read.
-        {"compare" + nine_missing, "at most 8 scenarios, not 9"},
-        {"compare none.toml missing.toml", "valdoric-cli: scenario file missing.toml: cannot be read"},
-        {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read"},
-        {"compare none.toml refused.toml", "refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0)"},
+        {"compare" + nine_missing, "compare takes at most 8 scenarios, not 9"},
+        {"compare none.toml missing.toml", "scenario file missing.toml: cannot be read: No such file or directory"},
+        {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read: No such file or directory"},
+        {"compare none.toml refused.toml", "R: refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0) must not be negative"},
         {"compare none.toml --compartment X", "--compartment X: expects S, E, I, R or rt"},
-        {"compare none.toml --baseline --baseline-scenario cut.toml", "excludes"},
-        {"compare none.toml --csv - --json --chart out.png", "would both write to standard output"},
+        {"compare none.toml --baseline --baseline-scenario cut.toml", "--baseline excludes --baseline-scenario"},
+        {"compare none.toml --csv - --json --chart out.png", "--csv - and --json would both write to standard output: write the --csv output to a file, or leave out the summary"},
         {"compare none.toml --chart out.txt --csv out.csv", "--chart out.txt: the name must end in .png, .svg or .pdf"},
     };
     for (const auto& c : cases) {
         const bool outputs = c.arguments.find("--chart") != std::string::npos;
         const Outcome outcome = cli(c.arguments + (outputs ? "" : " --chart out.png --csv out.csv"));
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.arguments);
         EXPECT_FALSE(fs::exists("out.png")) << c.arguments;
         EXPECT_FALSE(fs::exists("out.csv")) << c.arguments;
         EXPECT_FALSE(fs::exists("out.txt")) << c.arguments;

@@ -179,20 +179,20 @@ TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
     } cases[] = {
         {"--observed bad.csv --fit r0", "bad.csv:3: the count -3 is negative"},
         {"--observed late.csv --fit r0", "late.csv:3: day 300 is beyond the run's span of 200 days"},
-        {"--observed missing.csv --fit r0", "--observed missing.csv: cannot be read"},
-        {"--observed . --fit r0", "is a folder"},
+        {"--observed missing.csv --fit r0", "--observed missing.csv: cannot be read: No such file or directory"},
+        {"--observed . --fit r0", "--observed .: is a folder, not a CSV file"},
         {"--observed cases.csv --fit r0 --kind weekly", "--kind weekly: expects prevalence, incidence, admissions, ward or icu"},
-        {"--observed cases.csv --fit r0 --population 0", "--population \"0\": the population must be a whole number"},
-        {"--observed cases.csv --fit r0 --population inf", "--population \"inf\": an entry must begin"},
-        {"--observed cases.csv --fit axis.x_max", "only changes the chart"},
-        {"--observed cases.csv --fit intermittent.on", "\"intermittent.on\" cannot be fitted"},
-        {"--observed cases.csv --fit r0=1e300:1e301", "no values within the bounds give a run"},
+        {"--observed cases.csv --fit r0 --population 0", "--population \"0\": the population must be a whole number from 1 to 10000000000"},
+        {"--observed cases.csv --fit r0 --population inf", "--population \"inf\": an entry must begin with a finite decimal number"},
+        {"--observed cases.csv --fit axis.x_max", "--fit: \"axis.x_max\" only changes the chart, not the run; it cannot be varied"},
+        {"--observed cases.csv --fit intermittent.on", "--fit: \"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it at a step, so the fit's measure is flat between steps and jumps at them, which the search cannot rank; give it in the scenario and fit the other settings, or compare a few of its values with sweep or compare"},
+        {"--observed cases.csv --fit r0=1e300:1e301", "no values within the bounds give a run that stays in the range of numbers, so there is nothing to fit: narrow the bounds of r0"},
     };
     for (const auto& c : cases) {
         const Outcome refused =
             cli(std::string("fit ") + c.arguments + " --chart out.png --save-scenario out.toml");
         EXPECT_EQ(refused.status, 2) << c.arguments;
-        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        expect_refusal(refused, c.message, c.arguments);
         EXPECT_FALSE(fs::exists("out.png") || fs::exists("out.toml")) << c.arguments;
     }
     EXPECT_NE(cli("run --observed bad.csv --chart out.png").err.find("bad.csv:3:"), std::string::npos);

@@ -213,10 +213,14 @@ TEST_F(ScenarioFile, NameDescriptionAndFormat)
         write_scenario(DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls);
         ADD_FAILURE() << "a scenario longer than a reader takes was written";
     } catch (const ScenarioError& error) {
-        EXPECT_NE(std::string(error.what()).find(" bytes, more than the 1048576 a scenario file may have: "
-                                                 "shorten its name or description"),
+        // Each control character is written as six (\u0001): 6 * 262144 bytes
+        // and the few of the settings.
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("the scenario would take 157", 0), 0u) << message;
+        EXPECT_NE(message.find(" bytes, more than the 1048576 a scenario file may have: "
+                               "shorten its name or description"),
                   std::string::npos)
-            << error.what();
+            << message;
     }
     EXPECT_THROW(write_scenario_set({SavedScenario{DEFAULT_SCENARIO_SETTINGS, MODE_NONE, "", controls}}),
                  ScenarioError);
@@ -235,7 +239,7 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
 {
     const struct {
         const char* text;
-        const char* message;  // a part of it
+        const char* message;  // whole, or its start where the TOML reader words it
     } cases[] = {
         {"r0 = = 3\n", "bad.toml:1:"},
         // A character that toml++'s own tables once fell through on.
@@ -247,30 +251,37 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
         {"r00 = [2]\n", "bad.toml:1: r00: unknown setting"},
         {"one_time = [1]\n", "bad.toml:1: one_time.1: must be a table"},
         // A refused entry that was not given is named by its key.
-        {"[[care.capacity]]\nhospital_beds = 100\n", "care.capacity.1.from: give the day from which"},
+        {"[[care.capacity]]\nhospital_beds = 100\n", "care.capacity.1.from: give the day from which these beds are there"},
         {"r_0 = 3\n", "bad.toml:1: r_0: unknown setting"},
         {"[initial]\nS = 3\n", "bad.toml:2: initial.S: unknown setting"},
-        {"initial = 3\n", "initial: must be a table"},
-        {"r0 = { E = 1 }\n", "r0: must be a number or a text"},
-        {"format = 2\nfuture = 1\n", "format: 2 is a newer scenario format"},
-        {"format = \"1\"\n", "format: must be a whole number"},
-        {"format = 0\n", "format: must be a whole number from 1"},
-        {"name = 3\n", "name: must be a text"},
-        {"one_time = []\n", "one_time: an empty list: give 1 to 3 tables or leave one_time out"},
-        {"[one_time]\nfrom = 3\n", "one_time: must be an array of tables"},
-        {"[[one_time]]\n[[one_time]]\n[[one_time]]\n[[one_time]]\n", "one_time: at most 3 tables"},
-        {"[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n", "cannot be combined"},
-        {"r0 = \"abc\"\n", "bad.toml:1: r0 \"abc\": an entry must begin with a finite decimal"},
-        {"latent = 0\n", "bad.toml:1: latent \"0\": a period must not be zero"},
-        {"[initial]\nI = -1e-300\n", "bad.toml:2: initial.I \"-1e-300\": E(0), I(0) and R(0)"},
-        {"[axis]\ny_max = \"\"\n", "axis.y_max \"\": an entry must not be empty"},
-        {"[[one_time]]\nto = nan\n", "one_time.1.to \"nan\": an entry must begin"},
+        {"initial = 3\n", "bad.toml:1: initial: must be a table"},
+        {"r0 = { E = 1 }\n", "bad.toml:1: r0: must be a number or a text"},
+        {"format = 2\nfuture = 1\n", "bad.toml:1: format: 2 is a newer scenario format than this program reads (format 1)"},
+        {"format = \"1\"\n", "bad.toml:1: format: must be a whole number from 1"},
+        {"format = 0\n", "bad.toml:1: format: must be a whole number from 1"},
+        {"name = 3\n", "bad.toml:1: name: must be a text in quotes"},
+        {"one_time = []\n", "bad.toml:1: one_time: an empty list: give 1 to 3 tables or leave one_time out"},
+        {"[one_time]\nfrom = 3\n", "bad.toml:1: one_time: must be an array of tables ([[one_time]])"},
+        {"[[one_time]]\n[[one_time]]\n[[one_time]]\n[[one_time]]\n", "bad.toml:1: one_time: at most 3 tables"},
+        {"[intermittent]\non = 300\n[[one_time]]\nfrom = 3\n", 
+         "bad.toml:3: one_time.1: a one-time and an intermittent intervention cannot be combined"},
+        {"r0 = \"abc\"\n", "bad.toml:1: r0 \"abc\": an entry must begin with a finite decimal number"},
+        {"latent = 0\n", 
+         "bad.toml:1: latent \"0\": a period must not be zero, nor so small that 1/period overflows"},
+        {"[initial]\nI = -1e-300\n", 
+         "bad.toml:2: initial.I \"-1e-300\": E(0), I(0) and R(0) must not be negative"},
+        {"[axis]\ny_max = \"\"\n", "bad.toml:2: axis.y_max \"\": an entry must not be empty"},
+        {"[[one_time]]\nto = nan\n", 
+         "bad.toml:2: one_time.1.to \"nan\": an entry must begin with a finite decimal number"},
         // The dialogs would read only the start: a number is read whole.
-        {"r0 = \"2,5\"\n", "bad.toml:1: r0 \"2,5\": only its start \"2\" is a number (write decimals with a point"},
-        {"r0 = \"2.5abc\"\n", "r0 \"2.5abc\": only its start \"2.5\" is a number"},
-        {"[initial]\nE = \"1 2\"\n", "initial.E \"1 2\": only its start \"1\""},
+        {"r0 = \"2,5\"\n", 
+         "bad.toml:1: r0 \"2,5\": only its start \"2\" is a number (write decimals with a point, not a comma, and "
+         "no separators between thousands)"},
+        {"r0 = \"2.5abc\"\n", "bad.toml:1: r0 \"2.5abc\": only its start \"2.5\" is a number"},
+        {"[initial]\nE = \"1 2\"\n", "bad.toml:2: initial.E \"1 2\": only its start \"1\" is a number"},
         {"latent = \"1234567890123456789012345678901234567890123456789012345678901234\"\n",
-         "latent \"1234567890123456789012345678901234567890... (64 characters)\": longer than the 63 characters an entry holds"},
+         "bad.toml:1: latent \"1234567890123456789012345678901234567890... (64 characters)\": longer than the 63 "
+         "characters an entry holds"},
     };
     for (const auto& c : cases) {
         SimulationSettings = DEFAULT_SIMULATION_SETTINGS;
@@ -279,14 +290,22 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
             apply_scenario(read_scenario(c.text, "bad.toml"));
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << c.text << " gave: " << error.what();
+            const std::string message = error.what();
+            if (std::string(c.message).back() == ':') {
+                EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.text << " gave: " << message;
+            } else {
+                EXPECT_EQ(message, c.message) << c.text;
+            }
         }
         EXPECT_EQ(SimulationSettings.r0, 7.5) << c.text;
         EXPECT_EQ(SimulationSettings.latent_period, DEFAULT_SIMULATION_SETTINGS.latent_period);
     }
-    EXPECT_THROW(read_scenario(std::string(MAX_SCENARIO_BYTES + 1, '#'), "big.toml"),
-                 ScenarioError);
+    try {
+        read_scenario(std::string(MAX_SCENARIO_BYTES + 1, '#'), "big.toml");
+        ADD_FAILURE() << "a file over 1 MiB was read";
+    } catch (const ScenarioError& error) {
+        EXPECT_STREQ(error.what(), "big.toml: a scenario file is at most 1048576 bytes");
+    }
     // A file of the size exactly (1 MiB) is read.
     std::string largest = "r0 = 3.5\n";
     largest.resize(1 << 20, '#');
