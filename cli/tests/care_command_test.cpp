@@ -390,14 +390,16 @@ TEST_F(CareCommand, TheCareViewSaysWhatItShows)
     EXPECT_NE(read_file_bytes("small.svg").find("; 1e-05 of them in ICU;"), std::string::npos);
     const Outcome refused = cli("run --view care --chart c.svg");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("--view care: the scenario has no care settings"), std::string::npos);
+    expect_refusal(refused, "--view care: the scenario has no care settings (give --care, --beds or a [care] table)",
+                   "--view care");
     // Refused care entries name the option and the rule.
     const struct {
         const char* arguments;
         const char* message;
     } cases[] = {
         {"run --care 1.5,4,7,0.25,11", "--care H \"1.5\": a fraction must be from 0 to 1"},
-        {"run --care 0.1,0,7,0.25,11", "--care D \"0\": a mean time must be above zero days"},
+        {"run --care 0.1,0,7,0.25,11", "--care D \"0\": a mean time must be above zero days, and not so small that "
+         "1/time overflows"},
         {"run --beds -1,3", "--beds WARD \"-1\": beds must not be negative"},
         {"run --capacity 50,1, --capacity 40,2,", "--capacity FROM \"40\": the changes of capacity must come in the order of their days"},
         {"run --capacity ,100,", "--capacity FROM \"\": give the day from which these beds are there"},
@@ -405,7 +407,7 @@ TEST_F(CareCommand, TheCareViewSaysWhatItShows)
     for (const auto& c : cases) {
         const Outcome outcome = cli(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.arguments);
     }
 }
 

@@ -263,16 +263,18 @@ TEST_F(CliProgram, ScenarioFilesThatCannotBeUsedAreRefused)
     write_text("empty-list.toml", "one_time = []\n");
     write_text("newer.toml", "format = 2\n");
     const struct { const char* arguments; const char* message; } cases[] = {
-        {"run --scenario folder.toml", "folder.toml: is a folder"},
-        {"run --scenario empty-list.toml", "empty-list.toml:1: one_time: an empty list"},
-        {"run --scenario newer.toml", "newer.toml:1: format: 2 is a newer scenario format"},
-        {"run --scenario missing.toml", "missing.toml: cannot be read: No such file"},
+        {"run --scenario folder.toml", "--scenario folder.toml: is a folder, not a scenario file"},
+        {"run --scenario empty-list.toml", "empty-list.toml:1: one_time: an empty list: give 1 to 3 tables or "
+         "leave one_time out"},
+        {"run --scenario newer.toml", "newer.toml:1: format: 2 is a newer scenario format than this program reads "
+         "(format 1)"},
+        {"run --scenario missing.toml", "--scenario missing.toml: cannot be read: No such file or directory"},
         {"run --scenario - < folder.toml", "--scenario -: cannot be read: Is a directory"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = cli(std::string(c.arguments) + " --data out.dat --save-scenario out.toml");
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.arguments);
         EXPECT_FALSE(fs::exists("out.dat")) << c.arguments;
         EXPECT_FALSE(fs::exists("out.toml")) << c.arguments;
     }

@@ -40,17 +40,22 @@ TEST_F(PlannerCommand, DaysWrittenAsDatesRunAsTheirDayNumbers)
         const char* arguments;
         const char* message;
     } refused[] = {
-        {"run --one-time 0.5,2027-03-10,50", "--one-time FROM \"2027-03-10\": a date needs a start date"},
-        {"run --start-date 2027-02-30", "--start-date \"2027-02-30\": a start date is written YYYY-MM-DD"},
-        {"run --start-date 2027-03-01 --one-time 0.5,2027-02-30,50", "not a real date"},
-        {"run --population 2.5e5.1", "--population \"2.5e5.1\": only its start"},
-        {"run --population 12.5", "the population must be a whole number from 1 to 10000000000"},
-        {"run --population 10000000001", "the population must be a whole number"},
+        {"run --one-time 0.5,2027-03-10,50", "--one-time FROM \"2027-03-10\": a date needs a start date "
+         "(start_date, --start-date) to count days from"},
+        {"run --start-date 2027-02-30", "--start-date \"2027-02-30\": a start date is written YYYY-MM-DD (a real "
+         "date), or left empty"},
+        {"run --start-date 2027-03-01 --one-time 0.5,2027-02-30,50", "--one-time FROM \"2027-02-30\": not a real "
+         "date (YYYY-MM-DD)"},
+        {"run --population 2.5e5.1", "--population \"2.5e5.1\": only its start \"2.5e5\" is a number"},
+        {"run --population 12.5", "--population \"12.5\": the population must be a whole number from 1 to "
+         "10000000000"},
+        {"run --population 10000000001", "--population \"10000000001\": the population must be a whole number from "
+         "1 to 10000000000"},
     };
     for (const auto& c : refused) {
         const Outcome outcome = cli(c.arguments);
         EXPECT_EQ(outcome.status, 2) << c.arguments;
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << c.arguments << ": " << outcome.err;
+        expect_refusal(outcome, c.message, c.arguments);
     }
 }
 

@@ -261,29 +261,34 @@ TEST(Band, WhatCannotBeABandIsRefused)
         unsigned long long count;
         const char* message;
     } cases[] = {
-        {{"r0=3:2"}, BandDesign::grid, 3, "low end is above the high end"},
-        {{"r1=2:3"}, BandDesign::grid, 3, "no setting has the key \"r1\""},
-        {{"name=2:3"}, BandDesign::grid, 3, "no setting has the key \"name\""},
-        {{"axis.y_max=2:3"}, BandDesign::grid, 3, "only changes the chart"},
-        {{"t_max=100:200"}, BandDesign::grid, 3, "span cannot be varied"},
-        {{"population=1000:2000"}, BandDesign::grid, 3, "only changes the units of the answers"},
-        {{"start_date=1:2"}, BandDesign::grid, 3, "only changes the units of the answers"},
-        {{"r0=-1e308:1e308"}, BandDesign::grid, 3, "the range is too wide to divide"},
-        {{"r0=2:x"}, BandDesign::grid, 3, "\"x\" is not a finite number"},
-        {{"r0=2:3", "r0=1:2"}, BandDesign::grid, 3, "has a range already"},
-        {{"r0=2:3"}, BandDesign::grid, 1, "--points must be at least 2"},
-        {{"r0=2:3"}, BandDesign::sobol, MAX_BAND_MEMBERS + 1, "--samples must be from 1 to"},
-        {{"r0=2:3", "latent=4:6", "infectious=4:6"}, BandDesign::grid, 101, "more than 1000000"},
-        {{}, BandDesign::grid, 3, "at least one --range"},
-        {{"latent=0:4"}, BandDesign::grid, 3, "--range latent=0:4 \"0\": a period must not be zero"},
+        {{"r0=3:2"}, BandDesign::grid, 3, "--range r0=3:2: the low end is above the high end"},
+        {{"r1=2:3"}, BandDesign::grid, 3, "--range r1=2:3: no setting has the key \"r1\""},
+        {{"name=2:3"}, BandDesign::grid, 3, "--range name=2:3: no setting has the key \"name\""},
+        {{"axis.y_max=2:3"}, BandDesign::grid, 3, "--range axis.y_max=2:3: \"axis.y_max\" only changes the chart, "
+         "not the run; it cannot be varied"},
+        {{"t_max=100:200"}, BandDesign::grid, 3, "--range t_max=100:200: the span cannot be varied (every run must "
+         "have the same lines)"},
+        {{"population=1000:2000"}, BandDesign::grid, 3, "--range population=1000:2000: \"population\" only changes "
+         "the units of the answers, not the run; it cannot be varied"},
+        {{"start_date=1:2"}, BandDesign::grid, 3, "--range start_date=1:2: \"start_date\" only changes the units "
+         "of the answers, not the run; it cannot be varied"},
+        {{"r0=-1e308:1e308"}, BandDesign::grid, 3, "--range r0=-1e308:1e308: the range is too wide to divide"},
+        {{"r0=2:x"}, BandDesign::grid, 3, "--range r0=2:x: \"x\" is not a finite number"},
+        {{"r0=2:3", "r0=1:2"}, BandDesign::grid, 3, "--range r0=1:2: \"r0\" has a range already"},
+        {{"r0=2:3"}, BandDesign::grid, 1, "--points must be at least 2 (both ends of every range), not 1"},
+        {{"r0=2:3"}, BandDesign::sobol, MAX_BAND_MEMBERS + 1, "--samples must be from 1 to 1000000, not 1000001"},
+        {{"r0=2:3", "latent=4:6", "infectious=4:6"}, BandDesign::grid, 101, "a grid of 101 points on 3 ranges has "
+         "more than 1000000 members; give fewer points or use --samples"},
+        {{}, BandDesign::grid, 3, "a band needs at least one --range"},
+        {{"latent=0:4"}, BandDesign::grid, 3, "--range latent=0:4 \"0\": a period must not be zero, nor so small "
+         "that 1/period overflows"},
     };
     for (const Case& c : cases) {
         try {
             run_band(request_of("", c.ranges, c.design, c.count));
             ADD_FAILURE() << c.message << ": not refused";
         } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
     // A band refused while its members are made leaves the settings and

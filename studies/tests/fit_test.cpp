@@ -339,25 +339,33 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         const char* keys;
         const char* message;
     } cases[] = {
-        {"r1", "no setting has the key \"r1\""},
-        {"axis.y_max", "only changes the chart"},
-        {"t_max", "span cannot be varied"},
-        {"r0,r0", "\"r0\" is given twice"},
-        {"r0=3:2", "low one below the high one"},
-        {"r0=2:2", "low one below the high one"},
+        {"r1", "--fit: no setting has the key \"r1\""},
+        {"axis.y_max", "--fit: \"axis.y_max\" only changes the chart, not the run; it cannot be varied"},
+        {"t_max", "--fit: the span cannot be varied (every run must have the same lines)"},
+        {"r0,r0", "--fit: \"r0\" is given twice"},
+        {"r0=3:2", "--fit: the bounds of \"r0\" must have the low one below the high one"},
+        {"r0=2:2", "--fit: the bounds of \"r0\" must have the low one below the high one"},
         {"r0,latent,infectious,initial.E,initial.I,initial.R,one_time.1.reduction",
-         "at most 6 settings are fitted at once"},
-        {"r0=1", "expected KEY or KEY=LOW:HIGH"},
-        {"", "no setting has the key \"\""},
+         "--fit: at most 6 settings are fitted at once"},
+        {"r0=1", "--fit: expected KEY or KEY=LOW:HIGH, not \"r0=1\""},
+        {"", "--fit: no setting has the key \"\""},
         // Settings that act only at steps: the measure is flat between them.
         {"r0,one_time.1.from",
          "--fit: \"one_time.1.from\" cannot be fitted: a window's day acts only at the 0.25-day "
          "steps (it is in force from the first step at or after it), so the fit's measure is flat "
          "between steps and jumps at them, which the search cannot rank; give it in the scenario "
          "and fit the other settings, or compare a few of its values with sweep or compare"},
-        {"one_time.3.to", "\"one_time.3.to\" cannot be fitted"},
-        {"intermittent.on", "\"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it at a step"},
-        {"intermittent.off,r0", "\"intermittent.off\" cannot be fitted"},
+        {"one_time.3.to", "--fit: \"one_time.3.to\" cannot be fitted: a window's day acts only at the 0.25-day "
+         "steps (it is in force from the first step at or after it), so the fit's measure is flat between steps "
+         "and jumps at them, which the search cannot rank; give it in the scenario and fit the other settings, or "
+         "compare a few of its values with sweep or compare"},
+        {"intermittent.on", "--fit: \"intermittent.on\" cannot be fitted: a threshold acts only when I crosses it "
+         "at a step, so the fit's measure is flat between steps and jumps at them, which the search cannot rank; "
+         "give it in the scenario and fit the other settings, or compare a few of its values with sweep or compare"},
+        {"intermittent.off,r0", "--fit: \"intermittent.off\" cannot be fitted: a threshold acts only when I "
+         "crosses it at a step, so the fit's measure is flat between steps and jumps at them, which the search "
+         "cannot rank; give it in the scenario and fit the other settings, or compare a few of its values with "
+         "sweep or compare"},
     };
     for (const auto& c : cases) {
         FitRequest request;
@@ -365,7 +373,7 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
             add_fit_parameters(request, c.keys, "--fit", 200);
             ADD_FAILURE() << c.keys << ": not refused";
         } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
     // The ends of the unit cube are the bounds exactly, though 0.7 plus
@@ -472,26 +480,36 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         {"day,count\n1,5\n2,x\n", ObservedKind::prevalence, 0, "cases.csv:3: the count \"x\" is not a number"},
         {"day,count\n1,5\nsoon,6\n", ObservedKind::prevalence, 0, "cases.csv:3: the day \"soon\" is not a number"},
         {"day,count\n1,-5\n", ObservedKind::prevalence, 0, "cases.csv:2: the count -5 is negative"},
-        {"day,count\n2,5\n1,6\n", ObservedKind::prevalence, 0, "cases.csv:3: the days must increase"},
+        {"day,count\n2,5\n1,6\n", ObservedKind::prevalence, 0, "cases.csv:3: the days must increase: 1 comes after "
+         "2"},
         {"day,count\n2,5\n2,6\n", ObservedKind::prevalence, 0, "cases.csv:3: day 2 is given twice"},
         {"day,count\n1,5\n250,6\n", ObservedKind::prevalence, 0, "cases.csv:3: day 250 is beyond the run's span of 200 days"},
         {"", ObservedKind::prevalence, 0, "cases.csv: the file is empty"},
         {"day,count\n", ObservedKind::prevalence, 0, "cases.csv: no observations after the header"},
         {"day,count\n1,600\n", ObservedKind::prevalence, 500, "cases.csv:2: the count 600 is above the population (500)"},
         {"day,count\n1,2\n", ObservedKind::prevalence, 1, "cases.csv:2: the count 2 is above the population (1)"},
-        {"day,count\n1,100001\n", ObservedKind::prevalence, 0, "above the population (100000 per 100K)"},
-        {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be"},
-        {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date"},
-        {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day"},
+        {"day,count\n1,100001\n", ObservedKind::prevalence, 0, "cases.csv:2: the count 100001 is above the "
+         "population (100000 per 100K)"},
+        {"when,count\n1,5\n", ObservedKind::prevalence, 0, "cases.csv:1: the header must be \"day,count\" or "
+         "\"date,count\", not \"when,count\""},
+        {"date,count\n2026-02-30,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2026-02-30\" is not a date "
+         "(YYYY-MM-DD)"},
+        {"day,count\n1.5,5\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day "
+         "from day 1 on, not day 1.5"},
         // Day 0's new cases or admissions have no day before to count from.
         {"day,count\n0,5\n1,6\n", ObservedKind::incidence, 0, "cases.csv:2: a count of incidence is of a whole day from day 1 on, not day 0"},
         {"day,count\n0,5\n", ObservedKind::admissions, 0, "cases.csv:2: a count of admissions is of a whole day from day 1 on, not day 0"},
-        {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line"},
-        {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields"},
-        {"day,count\n1,5\n7\n", ObservedKind::prevalence, 0, "cases.csv:3: expected two fields"},
+        {"day,count\n1.1,5\n", ObservedKind::prevalence, 0, "cases.csv:2: day 1.1 is not on a data line (every "
+         "0.25 day)"},
+        {"day,count\n1,5,6\n", ObservedKind::prevalence, 0, "cases.csv:2: expected two fields separated by a "
+         "comma, not \"1,5,6\""},
+        {"day,count\n1,5\n7\n", ObservedKind::prevalence, 0, "cases.csv:3: expected two fields separated by a "
+         "comma, not \"7\""},
         {"date,count\n2023-12-31,5\n", ObservedKind::prevalence, -1, "cases.csv:2: 2023-12-31 is before day 0"},
-        {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date"},
-        {"date,count\n2100-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2100-02-29\" is not a date"},
+        {"date,count\n1900-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"1900-02-29\" is not a date "
+         "(YYYY-MM-DD)"},
+        {"date,count\n2100-02-29,5\n", ObservedKind::prevalence, 0, "cases.csv:2: \"2100-02-29\" is not a date "
+         "(YYYY-MM-DD)"},
         // Without day 0 the first date is day 0, whose new cases have no
         // day before: the message says which day 0 to give.
         {"date,count\n2024-03-01,5\n2024-03-02,6\n", ObservedKind::incidence, 0,
@@ -511,7 +529,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
             read_observed(c.text, "cases.csv", options, 200, 0.25);
             ADD_FAILURE() << c.message << ": not refused";
         } catch (const ScenarioError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
     ObservedOptions undated;
