@@ -172,7 +172,20 @@ TEST(StudyChart, TheRtAxisTopIsGivenOrRounded)
 // One of each study chart, with beds in the care chart.
 std::vector<std::pair<const char*, std::function<void(RecordingSurface&)>>> study_charts()
 {
-    const auto band = [](RecordingSurface& s) { draw_band_chart(s, nine_line_band(1.0), 0, 0, 800, 600); };
+    const auto band = [](RecordingSurface& s) {
+        BandPicture picture = nine_line_band(1.0);
+        picture.ranges = "r0 2 to 3";
+        draw_band_chart(s, picture, 0, 0, 800, 600);
+    };
+    const auto over = [](RecordingSurface& s) {
+        BandPicture picture = nine_line_band(1.0);
+        picture.compartment = QUANTITY_OVER;
+        picture.lines.clear();
+        picture.ranges = "r0 2 to 3";
+        picture.over_ward = {0.0, 0.5, 1.0};
+        picture.over_icu = {0.0, 0.25, 0.5};
+        draw_band_chart(s, picture, 0, 0, 800, 600);
+    };
     const auto compared = [](RecordingSurface& s) {
         ComparisonPicture picture{};
         picture.compartment = 2;
@@ -190,7 +203,48 @@ std::vector<std::pair<const char*, std::function<void(RecordingSurface&)>>> stud
         picture.icu_beds.assign(3, 1.0);
         draw_care_chart(s, picture, 0, 0, 800, 600);
     };
-    return {{"band", band}, {"comparison", compared}, {"R(t)", rt}, {"care", care}};
+    return {{"band", band}, {"over", over}, {"comparison", compared}, {"R(t)", rt}, {"care", care}};
+}
+
+// Every text of each study chart, where it stands: the caption's two lines,
+// the ends of the axes (the value axis's top rounded up to 1, 2 or 5 times a
+// power of ten over the largest value drawn), the units, "days" and the
+// legend's rows, one under the other.
+TEST(StudyChart, EveryStudyChartsTextsAreItsCaptionAxesAndLegend)
+{
+    const std::vector<std::vector<RecordedText>> texts = {
+        {{0, 1100, "VALDORIC : band of I (infectious) over 9 runs"}, {0, 1065, "Ranges: r0 2 to 3"},
+         {0, -20, "0"}, {2000, -20, "2"}, {-100, 0, "0"}, {-100, 1000, "20"}, {-160, 500, "Persons"},
+         {-160, 460, "per 100K"}, {900, -20, "days"}, {1620, 983, "5% to 95% of runs"},
+         {1620, 948, "25% to 75% of runs"}, {1620, 913, "median"}, {1620, 878, "central run"}},
+        {{0, 1100, "VALDORIC : chance over capacity over 9 runs"}, {0, 1065, "Ranges: r0 2 to 3"},
+         {0, -20, "0"}, {2000, -20, "0"}, {900, -20, "days"}, {-100, 0, "0"}, {-100, 1000, "100"},
+         {-160, 500, "Runs"}, {-160, 460, "over, %"}, {1620, 983, "over ward beds"},
+         {1620, 948, "over ICU beds"}},
+        {{0, 1100, "VALDORIC : comparison of I (infectious)"}, {0, 1065, "Runs: a; baseline (dashed grey): b"},
+         {0, -20, "0"}, {2000, -20, "0"}, {-100, 0, "0"}, {-100, 1000, "5"}, {-160, 500, "Persons"},
+         {-160, 460, "per 100K"}, {900, -20, "days"}, {1620, 983, "a"}, {1620, 948, "b"}},
+        {{0, 1100, "VALDORIC : R(t), the reproduction number in force"}, {0, 1065, ""}, {0, -20, "0"},
+         {2000, -20, "0"}, {900, -20, "days"}, {-100, 0, "0.0"}, {-100, 1000, "2.0"}, {-160, 500, "R(t)"},
+         {-160, 460, ""}, {1620, 983, "R(t)"}, {1620, 948, "R = 1"}, {1620, 913, "reduction in force"}},
+        {{0, 1100, "VALDORIC : hospital beds occupied, against the beds there are"}, {0, 1065, ""},
+         {0, -20, "0"}, {2000, -20, "0"}, {900, -20, "days"}, {-100, 0, "0"}, {-100, 1000, "5"},
+         {-160, 500, "Beds"}, {-160, 460, "occupied"}, {1620, 983, "ward beds occupied"},
+         {1620, 948, "ICU beds occupied"}, {1620, 913, "ward beds"}, {1620, 878, "ICU beds"},
+         {1620, 843, "over capacity"}},
+    };
+    const auto charts = study_charts();
+    ASSERT_EQ(charts.size(), texts.size());
+    for (std::size_t k = 0; k < charts.size(); ++k) {
+        RecordingSurface surface;
+        charts[k].second(surface);
+        ASSERT_EQ(surface.texts.size(), texts[k].size()) << charts[k].first;
+        for (std::size_t j = 0; j < texts[k].size(); ++j) {
+            const RecordedText& seen = surface.texts[j];
+            EXPECT_TRUE(seen == texts[k][j]) << charts[k].first << " text " << j << ": " << seen.x << ","
+                                             << seen.y << " \"" << seen.text << "\"";
+        }
+    }
 }
 
 // Every study chart deletes each pen and font it makes, none while it is
@@ -330,6 +384,7 @@ TEST(StudyChart, TheLegendsRowsShowWhatIsDrawn)
     const Colour band = curve_colours[2], black = make_colour(0, 0, 0);
     const std::vector<LegendRowSeen> legends[] = {
         {{"5% to 95% of runs", band}, {"25% to 75% of runs", band}, {"median", band}, {"central run", black}},
+        {{"over ward beds", WARD_COLOUR}, {"over ICU beds", ICU_COLOUR}},
         {{"a", comparison_line(0).colour}, {"b", baseline_line().colour}},
         {{"R(t)", RT_COLOUR}, {"R = 1", black}, {"reduction in force", REDUCTION_COLOUR}},
         {{"ward beds occupied", WARD_COLOUR}, {"ICU beds occupied", ICU_COLOUR}, {"ward beds", WARD_COLOUR},

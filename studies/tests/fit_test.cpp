@@ -680,4 +680,49 @@ TEST(ObservedData, SpreadsheetFilesAndLeapDaysRead)
               60.0);  // 31 of January, 29 of February, 2000 being a leap year
 }
 
+// The table and the JSON of a fit say what it found, whole: a result made by
+// hand, with an end at a bound, an interval of more than one piece and a
+// measure that jumps (an intermittent intervention).
+TEST(Fit, TheTableAndTheJsonSayWhatTheFitFound)
+{
+    ObservedData observed;
+    observed.kind = ObservedKind::incidence;
+    for (int day = 1; day <= 3; ++day) {
+        observed.rows.push_back(Observation{static_cast<double>(day), 10.0 * day, day + 1});
+    }
+    const FitRequest request = request_of("[intermittent]\non = 300\n", observed, "r0,latent");
+    FitResult result;
+    result.values = {2.5, 4.25};
+    result.intervals = {FitInterval{2.25, 2.75, true, false, false}, FitInterval{3.5, 5.0, false, true, true}};
+    result.sse = 0.5;
+    result.rmse = 0.408248;
+    result.runs = 1234;
+    EXPECT_EQ(fit_table(request, result),
+              "Fit to 3 observations (incidence): RMSE of log(1 + x) 0.408248, 1234 model runs\n"
+              "setting                        fitted      95% low     95% high\n"
+              "r0                                2.5        2.25*        2.75 \n"
+              "latent                           4.25         3.5            5* ~\n"
+              "* the interval reaches the search bound: the data do not set this end\n"
+              "~ values beyond the interval fit within the threshold too: the set is not one\n"
+              "  piece, and this is the piece that holds the fit\n"
+              "With an intermittent intervention the measure jumps wherever a switch moves by\n"
+              "a step, so it has many local minima: this is the best fit of a wide search, and\n"
+              "values close to it may fit a little better.\n");
+    EXPECT_EQ(fit_json(request, result),
+              "{\n  \"observations\": 3,\n  \"kind\": \"incidence\",\n  \"sse\": 0.5,\n  \"rmse\": 0.408248,\n"
+              "  \"runs\": 1234,\n  \"measure_jumps\": true,\n  \"fitted\": [\n"
+              "    {\"key\": \"r0\", \"value\": 2.5, \"low\": 2.25, \"high\": 2.75, \"low_at_bound\": true, "
+              "\"high_at_bound\": false, \"split\": false},\n"
+              "    {\"key\": \"latent\", \"value\": 4.25, \"low\": 3.5, \"high\": 5, \"low_at_bound\": false, "
+              "\"high_at_bound\": true, \"split\": true}\n  ]\n}\n");
+    // Without either mark and with a smooth measure, no notes.
+    const FitRequest smooth = request_of("", observed, "r0");
+    result.values = {2.5};
+    result.intervals = {FitInterval{2.25, 2.75, false, false, false}};
+    EXPECT_EQ(fit_table(smooth, result),
+              "Fit to 3 observations (incidence): RMSE of log(1 + x) 0.408248, 1234 model runs\n"
+              "setting                        fitted      95% low     95% high\n"
+              "r0                                2.5        2.25         2.75 \n");
+}
+
 }  // namespace
