@@ -146,6 +146,110 @@ TEST_F(CompareCommand, TheTablesFiguresLineUpUnderTheirColumnsNames)
     }
 }
 
+// The ends of the whole columns named in a header: "days over" each time
+// it stands, "lowered" not inside "lowered%".
+std::vector<std::size_t> column_ends(const std::string& header, const std::vector<std::string>& names)
+{
+    std::vector<std::size_t> ends;
+    for (const std::string& name : names) {
+        for (std::string::size_type at = header.find(" " + name); at != std::string::npos;
+             at = header.find(" " + name, at + 1)) {
+            const std::size_t end = at + 1 + name.size();
+            if (end == header.size() || header[end] == ' ') {
+                ends.push_back(end);
+            }
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
+
+// Where the last n words of a row end.
+std::vector<std::size_t> last_word_ends(const std::string& row, std::size_t n)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t k = 1; k <= row.size(); ++k) {
+        if ((k == row.size() || row[k] == ' ') && row[k - 1] != ' ') {
+            ends.push_back(k);
+        }
+    }
+    if (ends.size() > n) {
+        ends.erase(ends.begin(), ends.end() - static_cast<long>(n));
+    }
+    return ends;
+}
+
+// The care section and the beds averted: each figure ends under its
+// column's name, a run without care says so, and what is averted is the
+// baseline's figure less the run's.
+TEST_F(CompareCommand, TheCareTablesFiguresLineUpAndTheAvertedAreTheDifferences)
+{
+    const std::string care = "[care]\nhospital_beds = 300\nicu_beds = 40\n";
+    write_text("none-care.toml", "name = \"No intervention\"\n" + care);
+    write_text("cut-care.toml", "name = \"60% cut\"\n[[one_time]]\nreduction = 0.6\nfrom = 30\nto = 90\n" + care);
+    const Outcome table = cli("compare none-care.toml cut-care.toml none.toml --baseline");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> rows = lines_of(table.out);
+    ASSERT_EQ(rows.size(), 5u + 1u + 5u + 1u + 3u) << table.out;
+    const std::vector<std::string> care_rows(rows.begin() + 6, rows.begin() + 11);
+    const std::vector<std::string> averted_rows(rows.begin() + 12, rows.end());
+    EXPECT_EQ(rows[5], "");
+    EXPECT_EQ(rows[11], "");
+    EXPECT_EQ(care_rows[0].rfind("care ", 0), 0u) << care_rows[0];
+    EXPECT_EQ(averted_rows[0].rfind("averted ", 0), 0u) << averted_rows[0];
+    const std::vector<std::size_t> care_ends =
+        column_ends(care_rows[0], {"admitted", "ward peak", "days over", "bed-days", "ICU peak"});
+    ASSERT_EQ(care_ends.size(), 7u) << care_rows[0];
+    for (std::size_t r = 1; r <= 3; ++r) {
+        EXPECT_EQ(last_word_ends(care_rows[r], 7), care_ends) << care_rows[0] << "\n" << care_rows[r];
+    }
+    EXPECT_EQ(words(care_rows[4]), (std::vector<std::string>{"No", "intervention", "(no", "care", "settings)"}))
+        << care_rows[4];
+    const std::vector<std::size_t> averted_ends = column_ends(averted_rows[0], {"ward days", "bed-days", "ICU days"});
+    ASSERT_EQ(averted_ends.size(), 4u) << averted_rows[0];
+    for (std::size_t r = 1; r <= 2; ++r) {
+        EXPECT_EQ(last_word_ends(averted_rows[r], 4), averted_ends) << averted_rows[0] << "\n" << averted_rows[r];
+    }
+    // The baseline's row and the cut's: days over and bed-days of the ward
+    // (columns 3 and 4 from the end of 7) and of the ICU (6 and 7).
+    const auto figure = [](const std::string& row, std::size_t from_end) {
+        const std::vector<std::string> w = words(row);
+        return std::stod(w[w.size() - from_end]);
+    };
+    const std::string& baseline = care_rows[1];
+    const std::string& cut = care_rows[3];
+    EXPECT_EQ(figure(averted_rows[2], 4), figure(baseline, 5) - figure(cut, 5)) << table.out;
+    EXPECT_NEAR(figure(averted_rows[2], 3), figure(baseline, 4) - figure(cut, 4), 0.1 + 1e-9) << table.out;
+    EXPECT_EQ(figure(averted_rows[2], 2), figure(baseline, 2) - figure(cut, 2)) << table.out;
+    EXPECT_NEAR(figure(averted_rows[2], 1), figure(baseline, 1) - figure(cut, 1), 0.1 + 1e-9) << table.out;
+    EXPECT_EQ(words(averted_rows[1]).back(), "0.0");  // the baseline's own scenario averts nothing
+
+    // The CSV has a column for each figure of the care, and the JSON the
+    // same names, every run with all of them.
+    const Outcome csv = cli("compare none-care.toml cut-care.toml none.toml --baseline --csv -");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::string header = lines_of(csv.out).at(0);
+    EXPECT_EQ(header,
+              "name,baseline,peak_infectious,peak_day,peak_exposed,final_S,final_E,final_I,final_R,attack_rate,"
+              "days_under_reduction,switches,infections_averted,peak_lowered,peak_lowered_percent,peak_delayed,"
+              "finite,admissions,ward_peak,ward_peak_day,ward_peak_date,ward_first_day_over,ward_first_date_over,"
+              "ward_days_over,ward_excess_bed_days,icu_peak,icu_peak_day,icu_peak_date,icu_first_day_over,"
+              "icu_first_date_over,icu_days_over,icu_excess_bed_days,ward_days_over_averted,"
+              "ward_excess_bed_days_averted,icu_days_over_averted,icu_excess_bed_days_averted");
+    std::vector<std::string> columns = split(header, ',');
+    std::sort(columns.begin(), columns.end());
+    const Outcome json = cli("compare none-care.toml cut-care.toml none.toml --baseline --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    for (int n = 0; n < 4; ++n) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : run_figures(json.out, n)) {
+            keys.push_back(key);
+        }
+        EXPECT_EQ(keys, columns) << "run " << n;
+    }
+}
+
 // The table's names take up to 40 characters: a name of 40 is shown
 // whole, a longer one cut to 39 and "~"; the figures follow in the same
 // column for both.
