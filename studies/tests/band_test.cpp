@@ -515,4 +515,25 @@ TEST(BandCare, ChanceOverCapacityIsTheShareOfRunsOverTheirBeds)
     }
 }
 
+// A run's peak is the first line of its highest I: when I stays at its
+// highest (here nobody is ever infectious), the peak is on day 0 in every
+// member, as in a run alone, on every design and number of threads.
+TEST(Band, APeakThatLastsIsOnItsFirstDay)
+{
+    for (const BandDesign design : {BandDesign::grid, BandDesign::sobol}) {
+        for (const int threads : {1, 2}) {
+            BandRequest request = request_of("[initial]\nE = 0\nI = 0\n", {"r0=2:3"}, design, 9);
+            request.threads = threads;
+            const Band band = run_band(request);
+            for (const auto& [name, figures] : band.summary) {
+                if (name == "peak_day" || name == "peak_infectious") {
+                    for (const double figure : figures) {
+                        EXPECT_EQ(figure, 0.0) << name;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
