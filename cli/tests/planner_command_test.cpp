@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,35 @@ TEST_F(PlannerCommand, PlannerFiguresOnlyWhereGiven)
     ASSERT_EQ(cli("run --table t.csv").status, 0);
     EXPECT_EQ(lines_of(read_file_bytes("t.csv")).size(), 1u + 201u);
     EXPECT_NE(cli("run --table - --json").err.find("would both write to standard output"), std::string::npos);
+}
+
+// Figures at their edges. With nobody ever in hospital and no beds, the
+// peak is on day 0 and no day is over capacity (occupancy equal to the beds
+// is not over them). With R(t) exactly one (R_0 = 1, nobody infected) it
+// never falls below one, and a growth rate of 0 neither doubles nor halves.
+TEST_F(PlannerCommand, FiguresAtTheirEdges)
+{
+    const Outcome empty = cli("run --care 0,7,8,0.2,10 --beds 0,0 --json");
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    const std::map<std::string, std::string> care = json_figures(empty.out);
+    for (const char* kind : {"ward", "icu"}) {
+        const std::string k = kind;
+        EXPECT_EQ(care.at(k + "_peak"), "0") << kind;
+        EXPECT_EQ(care.at(k + "_peak_day"), "0") << kind;
+        EXPECT_EQ(care.at(k + "_days_over"), "0") << kind;
+        EXPECT_EQ(care.at(k + "_excess_bed_days"), "0") << kind;
+        EXPECT_EQ(care.at(k + "_first_day_over"), "null") << kind;
+    }
+    const Outcome flat = cli("run --r0 1 --initial 0,0,0 --population 100000 --json");
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(json_figures(flat.out).at("rt_below_one_day"), "null") << flat.out;
+    const Outcome table = cli("run --r0 1 --initial 0,0,0 --t-max 2 --table -");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "day,S,E,I,R,new_infectious,rt,growth_rate,doubling_days,halving_days\n"
+              "0,100000,0,0,0,,1,0,,\n"
+              "1,100000,0,0,0,0,1,0,,\n"
+              "2,100000,0,0,0,0,1,0,,\n");
 }
 
 }  // namespace
