@@ -515,6 +515,8 @@ TEST(BandCare, ChanceOverCapacityIsTheShareOfRunsOverTheirBeds)
     }
 }
 
+const char* const NOBODY_INFECTED = "[initial]\nE = 0\nI = 0\n";
+
 // A run's peak is the first line of its highest I: when I stays at its
 // highest (here nobody is ever infectious), the peak is on day 0 in every
 // member, as in a run alone, on every design and number of threads.
@@ -522,7 +524,7 @@ TEST(Band, APeakThatLastsIsOnItsFirstDay)
 {
     for (const BandDesign design : {BandDesign::grid, BandDesign::sobol}) {
         for (const int threads : {1, 2}) {
-            BandRequest request = request_of("[initial]\nE = 0\nI = 0\n", {"r0=2:3"}, design, 9);
+            BandRequest request = request_of(NOBODY_INFECTED, {"r0=2:3"}, design, 9);
             request.threads = threads;
             const Band band = run_band(request);
             for (const auto& [name, figures] : band.summary) {
@@ -533,6 +535,36 @@ TEST(Band, APeakThatLastsIsOnItsFirstDay)
                 }
             }
         }
+    }
+}
+
+// Figures at their edges: with nobody infected, R_0 from exactly 1 and
+// no one in hospital on no beds, R(t) is never below one (at one it is
+// not), and no member is ever over capacity (as many beds as patients is
+// not over).
+TEST(Band, FiguresAtTheirEdges)
+{
+    BandRequest request = request_of(std::string(NOBODY_INFECTED) +
+                                         "[care]\nhospital_fraction = 0\nhospital_beds = 0\nicu_beds = 0\n",
+                                     {"r0=1:2"}, BandDesign::grid, 2);
+    request.with_rt = true;
+    const Band band = run_band(request);
+    int checked = 0;
+    for (const auto& [name, figures] : band.summary) {
+        for (const double figure : figures) {
+            if (name == "rt_below_one_day") {
+                EXPECT_TRUE(std::isnan(figure)) << figure;
+                ++checked;
+            } else if (name.find("days_over") != std::string::npos || name.find("excess") != std::string::npos) {
+                EXPECT_EQ(figure, 0.0) << name;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 5 * 7);
+    for (const BandLine& line : band.lines) {
+        EXPECT_EQ(line.ward_over_share, 0.0) << line.t;
+        EXPECT_EQ(line.icu_over_share, 0.0) << line.t;
     }
 }
 
