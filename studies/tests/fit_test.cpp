@@ -680,6 +680,29 @@ TEST(ObservedData, SpreadsheetFilesAndLeapDaysRead)
               60.0);  // 31 of January, 29 of February, 2000 being a leap year
 }
 
+// What lies exactly on an edge is read: day 0 and the last day of the span,
+// a count of 0 and one of the whole population, the first day of new cases,
+// and the date that is day 0.
+TEST(ObservedData, ValuesOnTheEdgesAreRead)
+{
+    const ObservedData edges =
+        read_observed("day,count\n0,0\n200,100000\n", "e.csv", ObservedOptions{}, 200, 0.25);
+    ASSERT_EQ(edges.rows.size(), 2u);
+    EXPECT_EQ(edges.rows[0].day, 0.0);
+    EXPECT_EQ(edges.rows[0].value, 0.0);
+    EXPECT_EQ(edges.rows[1].day, 200.0);
+    EXPECT_EQ(edges.rows[1].value, 100000.0);
+    ObservedOptions persons;
+    persons.population = 500;
+    EXPECT_EQ(read_observed("day,count\n3,500\n", "p.csv", persons, 200, 0.25).rows[0].value, 100000.0);
+    ObservedOptions incidence;
+    incidence.kind = ObservedKind::incidence;
+    EXPECT_EQ(read_observed("day,count\n1,7\n", "i.csv", incidence, 200, 0.25).rows[0].day, 1.0);
+    ObservedOptions dated;
+    dated.day0 = "2026-03-01";
+    EXPECT_EQ(read_observed("date,count\n2026-03-01,4\n", "d.csv", dated, 200, 0.25).rows[0].day, 0.0);
+}
+
 // The table and the JSON of a fit say what it found, whole: a result made by
 // hand, with an end at a bound, an interval of more than one piece and a
 // measure that jumps (an intermittent intervention).
