@@ -306,6 +306,12 @@ TEST_F(ScenarioFile, RefusedFilesNameTheKeyAndChangeNothing)
     } catch (const ScenarioError& error) {
         EXPECT_STREQ(error.what(), "big.toml: a scenario file is at most 1048576 bytes");
     }
+    // An entry of the 63 characters a dialog's field holds is read whole,
+    // its last digit too.
+    const std::string full = "0." + std::string(59, '0') + "45";
+    ASSERT_EQ(full.size(), 63u);
+    apply_scenario(read_scenario("r0 = \"" + full + "\"\n", "full.toml"));
+    EXPECT_EQ(SimulationSettings.r0, 4.5e-60);
     // A file of the size exactly (1 MiB) is read.
     std::string largest = "r0 = 3.5\n";
     largest.resize(1 << 20, '#');

@@ -568,4 +568,33 @@ TEST(Band, FiguresAtTheirEdges)
     }
 }
 
+// The largest bands there may be are counted, one member more is refused:
+// 1000 points on two ranges, 100 on three, and a million Sobol points.
+TEST(Band, TheLargestBandsAreCounted)
+{
+    const struct {
+        std::vector<std::string> ranges;
+        BandDesign design;
+        unsigned long long count;
+        unsigned long long members;  // 0: refused
+    } cases[] = {
+        {{"r0=2:3", "latent=4:6"}, BandDesign::grid, 1000, 1000000},
+        {{"r0=2:3", "latent=4:6"}, BandDesign::grid, 1001, 0},
+        {{"r0=2:3", "latent=4:6", "infectious=4:6"}, BandDesign::grid, 100, 1000000},
+        {{"r0=2:3"}, BandDesign::grid, 1000000, 1000000},
+        {{"r0=2:3"}, BandDesign::grid, 1000001, 0},
+        {{"r0=2:3"}, BandDesign::grid, 2, 2},
+        {{"r0=2:3", "latent=4:6"}, BandDesign::sobol, 1000000, 1000000},
+        {{"r0=2:3"}, BandDesign::sobol, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const BandRequest request = request_of("", c.ranges, c.design, c.count);
+        if (c.members == 0) {
+            EXPECT_THROW(band_member_count(request), ScenarioError) << c.count;
+        } else {
+            EXPECT_EQ(band_member_count(request), c.members) << c.count;
+        }
+    }
+}
+
 }  // namespace
