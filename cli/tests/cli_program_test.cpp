@@ -293,6 +293,7 @@ TEST_F(CliProgram, RefusalsSayWhatIsWrongInFull)
     write_text("mixed.toml", "format = 1\nr0 = 3\n[[scenario]]\nr0 = 2\n");
     write_text("number.toml", "scenario = 3\n");
     write_text("observed.csv", "day,count\n10,40\n20,300\n");
+    write_text("comma.toml", "r0 = \"2,5\"\n");
     write_text("semicolons.csv", "day;count\n1;5\n");
     write_text("header.csv", "Day,Cases\n1,5\n");
     write_text("between.csv", "day,count\n1.3,5\n");
@@ -339,6 +340,15 @@ TEST_F(CliProgram, RefusalsSayWhatIsWrongInFull)
         {"run --observed header.csv",
          "header.csv:1: the header must be \"day,count\" or \"date,count\", not \"Day,Cases\""},
         {"run --observed between.csv", "between.csv:2: day 1.3 is not on a data line (every 0.25 day)"},
+        {"run --scenario - < comma.toml",
+         "(standard input):1: r0 \"2,5\": only its start \"2\" is a number (write decimals with a point, not a "
+         "comma, and no separators between thousands)"},
+        {"fit --observed observed.csv --fit care.hospital_beds",
+         "--fit: \"care.hospital_beds\" cannot be fitted: beds change the figures over capacity, not the run that "
+         "the observations are compared with"},
+        {"fit --observed observed.csv --fit care.capacity.2.icu_beds",
+         "--fit: \"care.capacity.2.icu_beds\" cannot be fitted: beds change the figures over capacity, not the run "
+         "that the observations are compared with"},
         {"fit --observed observed.csv --kind admissions --fit r0",
          "observations of admissions are compared with the care outputs: give the scenario its care settings "
          "(--care or a [care] table)"},
