@@ -395,7 +395,12 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         EXPECT_EQ(SimulationSettings.latent_period, 4.0) << when;
         EXPECT_EQ(std::memcmp(&ModelRates, &rates, sizeof rates), 0) << when;
     };
-    EXPECT_THROW(run_fit(request), ScenarioError);
+    try {
+        run_fit(request);
+        ADD_FAILURE() << "a bound the dialogs refuse was fitted";
+    } catch (const ScenarioError& error) {
+        EXPECT_STREQ(error.what(), "--fit latent \"0\": a period must not be zero, nor so small that 1/period overflows");
+    }
     unchanged("a bound refused");
     try {
         run_fit(overflowing);
