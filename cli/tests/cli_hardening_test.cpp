@@ -326,7 +326,10 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     // Another sweep's table is not resumed.
     const Outcome other = cli("sweep --vary r0=1:7:0.0004 --out part.csv --resume");
     EXPECT_EQ(other.status, 2);
-    EXPECT_NE(other.err.find("not a table of this sweep"), std::string::npos) << other.err;
+    expect_refusal(other,
+                   "--resume part.csv: it is not a table of this sweep and shard (its first line differs); remove "
+                   "it or leave out --resume to start again",
+                   "another sweep");
     EXPECT_EQ(read_file_bytes("part.csv"), whole);
     // Nor one whose values differ only in the start, far below the step:
     // its second value is the same, its first is not.
@@ -334,7 +337,10 @@ TEST_F(CliHardening, ASweepStoppedByASignalKeepsItsRowsWithResume)
     const std::string tiny = read_file_bytes("tiny.csv");
     const Outcome tinier = cli("sweep --vary r0=2e-15:2:1 --out tiny.csv --resume");
     EXPECT_EQ(tinier.status, 2);
-    EXPECT_NE(tinier.err.find("not a table of this sweep"), std::string::npos) << tinier.err;
+    expect_refusal(tinier,
+                   "--resume tiny.csv: it is not a table of this sweep and shard (its first line differs); remove "
+                   "it or leave out --resume to start again",
+                   "a start far below the step");
     EXPECT_EQ(read_file_bytes("tiny.csv"), tiny);
 }
 
@@ -388,7 +394,7 @@ TEST_F(CliHardening, MergeRefusesGapsAndOverlaps)
     EXPECT_EQ(onto.status, 2);
     expect_refusal(onto, "merge: --out ./p1.csv is also one of the parts", "onto a part");
     EXPECT_EQ(read_file_bytes("p1.csv"), p1);
-    EXPECT_NE(cli("merge p1.csv p2.csv p3.csv --out ''").err.find("--out: an empty path"), std::string::npos);
+    expect_refusal(cli("merge p1.csv p2.csv p3.csv --out ''"), "--out: an empty path; name a file", "--out ''");
 
     ASSERT_EQ(cli("merge p3.csv p1.csv p2.csv --out merged.csv").status, 0);
     ASSERT_EQ(cli("sweep --vary r0=1:2:0.1 --vary latent=3:5:1 --out whole.csv").status, 0);
@@ -430,8 +436,9 @@ TEST_F(CliHardening, ResumeRefusesATableThisShardDidNotWrite)
         write_text("part.csv", joined(c.lines));
         const Outcome outcome = cli(sweep + " --resume");
         EXPECT_EQ(outcome.status, 2) << c.message;
-        EXPECT_NE(outcome.err.find(std::string("--resume part.csv: ") + c.message), std::string::npos)
-            << outcome.err;
+        expect_refusal(outcome,
+                       std::string("--resume part.csv: ") + c.message + "; remove it or leave out --resume to start again",
+                       c.message);
         EXPECT_EQ(read_file_bytes("part.csv"), joined(c.lines)) << c.message;
     }
     // An empty file is a shard not begun.

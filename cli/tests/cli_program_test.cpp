@@ -113,7 +113,7 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
 {
     const Outcome full = cli("run --data /dev/full");
     EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.err.find("cannot write the data file /dev/full"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err, "valdoric-cli: cannot write the data file /dev/full: No space left on device\n");
     // Every output of every command, to a full device or a standard output
     // that is one, fails and says which.
     ASSERT_EQ(cli("sweep --vary r0=1:2:1 --out part.csv").status, 0);
@@ -125,26 +125,27 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
         const char* message;
     } outputs[] = {
         {"run --json", true, "cannot write the output to standard output: No space left on device"},
-        {"run --save-scenario -", true, "cannot write the output to standard output"},
+        {"run --save-scenario -", true, "cannot write the output to standard output: No space left on device"},
         {"run --table /dev/full", false, "cannot write the day table /dev/full: No space left on device"},
         {"sweep --vary r0=1:2:1 --out /dev/full", false, "cannot write the sweep table: No space left on device"},
         {"sweep --vary r0=1:2:1 --out -", true, "cannot write the sweep table: No space left on device"},
         {"merge part.csv --out /dev/full", false, "cannot write the merged table /dev/full: No space left on device"},
-        {"merge part.csv --out -", true, "cannot write the output to standard output"},
-        {"compare one.toml", true, "cannot write the output to standard output"},
+        {"merge part.csv --out -", true, "cannot write the output to standard output: No space left on device"},
+        {"compare one.toml", true, "cannot write the output to standard output: No space left on device"},
         {"compare one.toml --csv /dev/full", false, "cannot write the comparison table /dev/full: No space left on device"},
-        {"band --range r0=1:2 --points 2 --csv /dev/full", false, "cannot write the band table /dev/full"},
-        {"band --range r0=1:2 --points 2 --json", true, "cannot write the output to standard output"},
+        {"band --range r0=1:2 --points 2 --csv /dev/full", false,
+         "cannot write the band table /dev/full: No space left on device"},
+        {"band --range r0=1:2 --points 2 --json", true,
+         "cannot write the output to standard output: No space left on device"},
         {"fit --observed observed.csv --fit r0 --save-scenario /dev/full", false,
-         "cannot write the scenario file /dev/full"},
+         "cannot write the scenario file /dev/full: No space left on device"},
     };
     for (const auto& o : outputs) {
         const std::string command = std::string(VALDORIC_CLI) + " " + o.arguments +
                                     (o.standard_output_full ? " >/dev/full" : " >/dev/null") + " 2>err.txt";
         const int raw = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << o.arguments;
-        EXPECT_NE(read_file_bytes("err.txt").find(o.message), std::string::npos)
-            << o.arguments << ": " << read_file_bytes("err.txt");
+        EXPECT_EQ(read_file_bytes("err.txt"), std::string("valdoric-cli: ") + o.message + "\n") << o.arguments;
     }
 
     // A folder where a file should go is refused by the name of that output.
@@ -167,14 +168,13 @@ TEST_F(CliProgram, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile)
     for (const auto& f : folders) {
         const Outcome refused = cli(f.arguments);
         EXPECT_EQ(refused.status, 1) << f.arguments;
-        EXPECT_NE(refused.err.find(std::string("cannot write ") + f.refusal + ": Is a directory"),
-                  std::string::npos)
-            << f.arguments << ": " << refused.err;
+        EXPECT_EQ(refused.err, std::string("valdoric-cli: cannot write ") + f.refusal + ": Is a directory\n")
+            << f.arguments;
     }
 
     const Outcome folder = cli("run --data x.dat --chart missing-folder/chart.png");
     EXPECT_EQ(folder.status, 1);
-    EXPECT_NE(folder.err.find("missing-folder/chart.png"), std::string::npos) << folder.err;
+    EXPECT_EQ(folder.err, "valdoric-cli: cannot write the chart missing-folder/chart.png: No such file or directory\n");
     EXPECT_FALSE(fs::exists("missing-folder"));
 
     fs::create_directory("taken.dat");
@@ -247,8 +247,9 @@ TEST_F(CliProgram, ASavedScenarioRunsToTheSameDataFile)
     const Outcome shown = cli("run --one-time 0.5,30,20 --t-max 100.9 --r0 2.456 --save-scenario -");
     EXPECT_EQ(shown.out, saved);
     EXPECT_FALSE(fs::exists("-"));
-    EXPECT_NE(cli("run --save-scenario - --data -").err.find("would both write to standard output"),
-              std::string::npos);
+    expect_refusal(cli("run --save-scenario - --data -"),
+                   "--data - and --save-scenario - would both write to standard output: write one of them to a file",
+                   "two outputs to standard output");
 
     // From standard input, the same.
     const Outcome piped = cli("run --scenario - --data piped.dat < s.toml");

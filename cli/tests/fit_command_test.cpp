@@ -195,7 +195,7 @@ TEST_F(FitCommand, FilesThatCannotBeUsedAreRefusedWithNothingWritten)
         expect_refusal(refused, c.message, c.arguments);
         EXPECT_FALSE(fs::exists("out.png") || fs::exists("out.toml")) << c.arguments;
     }
-    EXPECT_NE(cli("run --observed bad.csv --chart out.png").err.find("bad.csv:3:"), std::string::npos);
+    expect_refusal(cli("run --observed bad.csv --chart out.png"), "bad.csv:3: the count -3 is negative", "run");
     EXPECT_FALSE(fs::exists("out.png"));
 }
 

@@ -132,8 +132,7 @@ TEST_F(PlannerCommand, DateAxesTickByTheSpan)
                              "R(t)", "R = 1", "reduction in force", "5.0", "0.0", "0", "200", "days"}) {
         EXPECT_NE(std::find(rt.begin(), rt.end(), text), rt.end()) << text;
     }
-    EXPECT_NE(cli("run --view care2 --chart x.svg").err.find("--view care2: expects curves, rt or care"),
-              std::string::npos);
+    expect_refusal(cli("run --view care2 --chart x.svg"), "--view care2: expects curves, rt or care", "--view care2");
 }
 
 // Observations by date align on the start date as they do on --day0, and
@@ -191,7 +190,10 @@ TEST_F(PlannerCommand, PlannerFiguresOnlyWhereGiven)
     // The day table goes to a file or standard output, not both with the summary.
     ASSERT_EQ(cli("run --table t.csv").status, 0);
     EXPECT_EQ(lines_of(read_file_bytes("t.csv")).size(), 1u + 201u);
-    EXPECT_NE(cli("run --table - --json").err.find("would both write to standard output"), std::string::npos);
+    expect_refusal(cli("run --table - --json"),
+                   "--table - and --json would both write to standard output: write the --table output to a file, or "
+                   "leave out the summary",
+                   "--table - --json");
 }
 
 // Figures at their edges. With nobody ever in hospital and no beds, the

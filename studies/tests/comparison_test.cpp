@@ -149,9 +149,8 @@ TEST(Comparison, RefusesWhatItCannotCompare)
         run_comparison(refused);
         ADD_FAILURE() << "a refused value was accepted";
     } catch (const ScenarioError& error) {
-        EXPECT_NE(std::string(error.what()).find("bad: bad.toml:1: latent \"0\""),
-                  std::string::npos)
-            << error.what();
+        EXPECT_STREQ(error.what(),
+                     "bad: bad.toml:1: latent \"0\": a period must not be zero, nor so small that 1/period overflows");
     }
     EXPECT_EQ(SimulationSettings.r0, 7.25) << "the settings are as before";
     EXPECT_EQ(compartment_of("I"), 2);

@@ -406,8 +406,8 @@ TEST(Fit, KeysAndBoundsThatCannotBeFittedAreRefused)
         run_fit(overflowing);
         ADD_FAILURE() << "a fit of runs that all overflow";
     } catch (const ScenarioError& error) {
-        EXPECT_NE(std::string(error.what()).find("no values within the bounds give a run that stays in the range of numbers"),
-                  std::string::npos) << error.what();
+        EXPECT_STREQ(error.what(), "no values within the bounds give a run that stays in the range of numbers, so "
+                                   "there is nothing to fit: narrow the bounds of r0");
     }
     unchanged("nothing to fit");
     // A fit of no setting, or of no observations, is refused when made.
@@ -543,8 +543,7 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         read_observed("date,count\n2026-12-01,5\n", "cases.csv", undated, 200, 0.25);
         ADD_FAILURE() << "a day 0 that is no date taken";
     } catch (const ScenarioError& error) {
-        EXPECT_NE(std::string(error.what()).find("--day0 \"2026-13-01\" is not a date (YYYY-MM-DD)"),
-                  std::string::npos) << error.what();
+        EXPECT_STREQ(error.what(), "cases.csv: --day0 \"2026-13-01\" is not a date (YYYY-MM-DD)");
     }
     // A population that is not a finite count of at least one.
     for (const double population : {static_cast<double>(INFINITY), 0.5, -3.0}) {
@@ -559,7 +558,8 @@ TEST(ObservedData, FilesThatCannotBeReadSayWhichLine)
         ADD_FAILURE() << "a long field read";
     } catch (const ScenarioError& error) {
         EXPECT_LT(std::string(error.what()).size(), 200u);
-        EXPECT_NE(std::string(error.what()).find("(900001 characters)"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()), "long.csv:2: the count \"" + std::string(40, '9') +
+                                                 "... (900001 characters)\" is not a number");
     }
     try {
         read_observed(std::string(MAX_OBSERVED_BYTES + 1, '1'), "big.csv", ObservedOptions{}, 200, 0.25);
