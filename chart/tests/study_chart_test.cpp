@@ -143,6 +143,72 @@ TEST_F(ObservedLegend, TheModelLineStaysInsideTheFrame)
     EXPECT_EQ(surface_.segments_in(INCIDENCE_COLOUR).size(), drawn);
 }
 
+// The horizontal extent of the legend's line in a colour, in the row of a
+// legend text (drawn within the row's spacing below its top).
+std::pair<int, int> legend_line_extent(const RecordingSurface& surface, Colour colour, const RecordedText& text,
+                                       int spacing)
+{
+    std::pair<int, int> extent{1 << 30, -(1 << 30)};
+    for (const RecordedSegment& s : surface.segments_in(colour)) {
+        if (s.y0 == s.y1 && s.y0 < text.y && s.y0 > text.y - spacing) {
+            extent.first = std::min({extent.first, s.x0, s.x1});
+            extent.second = std::max({extent.second, s.x0, s.x1});
+        }
+    }
+    return extent;
+}
+
+// On a band's and a comparison's chart, the observations' legend rows
+// stand in the column of the chart's own: the model's line and the marker
+// span the same width as the curves' lines, the texts start where theirs do.
+TEST(StudyChart, TheObservationsLegendStandsInTheColumnOfTheCharts)
+{
+    ObservedMarks marks;
+    marks.points = {{0.25, 2}};
+    marks.label = "observed new I";
+    marks.model = {{0.25, 1}, {0.5, 2}};
+    marks.model_label = "model: new I per day";
+    BandPicture band = nine_line_band(1.0);
+    band.observed = marks;
+    ComparisonPicture compared{};
+    compared.compartment = 2;
+    compared.curves.push_back(ComparedCurve{"a", {1, 2, 3}, 0.25, false});
+    compared.observed = marks;
+    init_curve_colours();
+    const struct {
+        const char* name;
+        std::function<void(RecordingSurface&)> draw;
+        const char* row;  // the chart's own legend row drawn as a line
+        Colour colour;
+    } charts[] = {
+        {"band", [&](RecordingSurface& s) { draw_band_chart(s, band, 0, 0, 800, 600); }, "median", curve_colours[2]},
+        {"comparison", [&](RecordingSurface& s) { draw_comparison_chart(s, compared, 0, 0, 800, 600); }, "a",
+         comparison_line(0).colour},
+    };
+    for (const auto& chart : charts) {
+        RecordingSurface surface;
+        chart.draw(surface);
+        const RecordedText* own = text_of(surface, chart.row);
+        const RecordedText* observed = text_of(surface, marks.label);
+        const RecordedText* model = text_of(surface, marks.model_label);
+        ASSERT_TRUE(own != nullptr && observed != nullptr && model != nullptr) << chart.name;
+        const int spacing = observed->y - model->y;
+        ASSERT_GT(spacing, 0) << chart.name;
+        EXPECT_EQ(observed->x, own->x) << chart.name;
+        EXPECT_EQ(model->x, own->x) << chart.name;
+        const std::pair<int, int> line = legend_line_extent(surface, chart.colour, *own, spacing);
+        EXPECT_LT(line.first, line.second) << chart.name;
+        EXPECT_EQ(legend_line_extent(surface, INCIDENCE_COLOUR, *model, spacing), line) << chart.name;
+        // The marker (the last fill) is centred on the lines' middle.
+        int left = 1 << 30, right = -(1 << 30);
+        for (const SurfacePoint& p : surface.fills.back().points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        EXPECT_EQ(left + right, line.first + line.second) << chart.name;
+    }
+}
+
 TEST(StudyChart, AValueAxisTopIsTheValueRoundedUpToOneTwoOrFive)
 {
     const struct {

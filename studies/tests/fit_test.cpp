@@ -708,6 +708,25 @@ TEST(ObservedData, ValuesOnTheEdgesAreRead)
     EXPECT_EQ(read_observed("date,count\n2026-03-01,4\n", "d.csv", dated, 200, 0.25).rows[0].day, 0.0);
 }
 
+// Observations every value fits exactly (nobody is ever infected, and none
+// is observed) leave the setting unset: its interval is the whole of its
+// bounds, both ends marked.
+TEST(Fit, ObservationsEveryValueFitsExactlySetNothing)
+{
+    ObservedData zeros;
+    zeros.kind = ObservedKind::prevalence;
+    for (int day = 1; day <= 10; ++day) {
+        zeros.rows.push_back(Observation{static_cast<double>(day), 0.0, day + 1});
+    }
+    const FitResult fit = run_fit(request_of("[initial]\nE = 0\nI = 0\n", zeros, "r0=0.5:4"));
+    EXPECT_EQ(fit.sse, 0.0);
+    ASSERT_EQ(fit.intervals.size(), 1u);
+    EXPECT_EQ(fit.intervals[0].low, 0.5);
+    EXPECT_EQ(fit.intervals[0].high, 4.0);
+    EXPECT_TRUE(fit.intervals[0].low_at_bound);
+    EXPECT_TRUE(fit.intervals[0].high_at_bound);
+}
+
 // The table and the JSON of a fit say what it found, whole: a result made by
 // hand, with an end at a bound, an interval of more than one piece and a
 // measure that jumps (an intermittent intervention).
