@@ -406,6 +406,11 @@ TEST(BandCare, TheChartAndTableHaveTheBandsAxesBedsAndCentralFigures)
     EXPECT_EQ(picture.y_max, 400);
     EXPECT_EQ(picture.beds[4 * 100 + 3], 150);  // day 100.75
     EXPECT_EQ(picture.beds[4 * 101], 90);
+    // The ICU's chart has the ICU's beds; a compartment's and R(t)'s have none.
+    EXPECT_EQ(band_picture(band, QUANTITY_ICU).beds.size(), band.lines.size());
+    for (const int quantity : {0, 1, 2, 3, QUANTITY_RT, QUANTITY_OVER}) {
+        EXPECT_TRUE(band_picture(band, quantity).beds.empty()) << quantity;
+    }
     const ComparedRun central = run_scenario(NamedScenario{"central", read_scenario(town, "c")});
     const CapacityFigures ward = capacity_figures(central, false);
     // The peak's day: the first line of the largest occupancy, in days.
