@@ -313,6 +313,29 @@ TEST(StudyChart, EveryStudyChartsTextsAreItsCaptionAxesAndLegend)
     }
 }
 
+// Whatever the size of the text, every legend text of every study chart ends
+// inside the frame, a label's drop from its right edge (a monospace
+// character is 0.6 of the text's height wide).
+TEST(StudyChart, EveryStudyChartsLegendEndsInsideTheFrame)
+{
+    for (const int height : {30, 60, 90}) {
+        const ChartLayout layout = chart_layout(height);
+        for (const auto& [name, draw] : study_charts()) {
+            RecordingSurface surface(height);
+            draw(surface);
+            int legend_texts = 0;
+            for (const RecordedText& t : surface.texts) {
+                if (t.x > 0 && t.y > 0) {
+                    ++legend_texts;
+                    EXPECT_LE(t.x + static_cast<int>(t.text.size()) * height * 6 / 10, layout.width - layout.label_drop)
+                        << name << " at " << height << ": " << t.text;
+                }
+            }
+            EXPECT_GE(legend_texts, 2) << name;
+        }
+    }
+}
+
 // Every study chart deletes each pen and font it makes, none while it is
 // still selected: a page or a sweep draws many charts on one context.
 TEST(StudyChart, EveryStudyChartDeletesWhatItMakes)

@@ -412,6 +412,12 @@ TEST(BandCare, TheChartAndTableHaveTheBandsAxesBedsAndCentralFigures)
         EXPECT_TRUE(band_picture(band, quantity).beds.empty()) << quantity;
     }
     const ComparedRun central = run_scenario(NamedScenario{"central", read_scenario(town, "c")});
+    // The run's own care chart has the same beds at the same lines.
+    const CarePicture care = care_picture(central);
+    ASSERT_EQ(care.ward_beds.size(), central.care_lines.size());
+    EXPECT_EQ(care.ward_beds[4 * 100 + 3], 150);
+    EXPECT_EQ(care.ward_beds[4 * 101], 90);
+    EXPECT_EQ(care.ward[4 * 101], occupancy(central, 4 * 101, false));
     const CapacityFigures ward = capacity_figures(central, false);
     // The peak's day: the first line of the largest occupancy, in days.
     std::size_t highest = 0;
