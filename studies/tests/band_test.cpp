@@ -264,6 +264,9 @@ TEST(Band, WhatCannotBeABandIsRefused)
         {{"r0=3:2"}, BandDesign::grid, 3, "--range r0=3:2: the low end is above the high end"},
         {{"r1=2:3"}, BandDesign::grid, 3, "--range r1=2:3: no setting has the key \"r1\""},
         {{"name=2:3"}, BandDesign::grid, 3, "--range name=2:3: no setting has the key \"name\""},
+        // The bounds' colon is looked for after the "=".
+        {{"r:0=2:3"}, BandDesign::grid, 3, "--range r:0=2:3: no setting has the key \"r:0\""},
+        {{"r0:2=3"}, BandDesign::grid, 3, "--range r0:2=3: expected KEY=LOW:HIGH"},
         {{"axis.y_max=2:3"}, BandDesign::grid, 3, "--range axis.y_max=2:3: \"axis.y_max\" only changes the chart, "
          "not the run; it cannot be varied"},
         {{"t_max=100:200"}, BandDesign::grid, 3, "--range t_max=100:200: the span cannot be varied (every run must "
