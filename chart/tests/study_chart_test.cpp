@@ -318,9 +318,22 @@ TEST(StudyChart, EveryStudyChartsTextsAreItsCaptionAxesAndLegend)
 // character is 0.6 of the text's height wide).
 TEST(StudyChart, EveryStudyChartsLegendEndsInsideTheFrame)
 {
+    // And, where 60 characters fit across the frame, a comparison of names
+    // of 60 characters and more (shown cut to 60).
+    const auto long_names = [](RecordingSurface& s) {
+        ComparisonPicture picture{};
+        picture.compartment = 2;
+        picture.curves.push_back(ComparedCurve{std::string(60, 'n'), {1, 2, 3}, 0.25, false});
+        picture.curves.push_back(ComparedCurve{std::string(70, 'm'), {3, 2, 1}, 0.25, true});
+        draw_comparison_chart(s, picture, 0, 0, 800, 600);
+    };
     for (const int height : {30, 60, 90}) {
         const ChartLayout layout = chart_layout(height);
-        for (const auto& [name, draw] : study_charts()) {
+        auto charts = study_charts();
+        if (height == 30) {
+            charts.emplace_back("long names", long_names);
+        }
+        for (const auto& [name, draw] : charts) {
             RecordingSurface surface(height);
             draw(surface);
             int legend_texts = 0;
