@@ -266,6 +266,16 @@ TEST_F(CompareCommand, LongNamesAreCutToTheNameColumn)
     EXPECT_EQ(rows[1].substr(0, 41), forty + " ");
     EXPECT_EQ(rows[2].substr(0, 41), std::string(39, 'b') + "~ ");
     EXPECT_EQ(rows[1].size(), rows[2].size());
+    // The care section's rows are named alike.
+    write_text("forty-care.toml", "name = \"" + forty + "\"\n[care]\n");
+    write_text("longer-care.toml", "name = \"" + longer + "\"\n[care]\n");
+    const Outcome care = cli("compare forty-care.toml longer-care.toml");
+    ASSERT_EQ(care.status, 0) << care.err;
+    const std::vector<std::string> care_rows = lines_of(care.out);
+    ASSERT_EQ(care_rows.size(), 3u + 1u + 3u) << care.out;
+    EXPECT_EQ(care_rows[4].substr(0, 41), "care" + std::string(37, ' '));
+    EXPECT_EQ(care_rows[5].substr(0, 41), forty + " ");
+    EXPECT_EQ(care_rows[6].substr(0, 41), std::string(39, 'b') + "~ ");
 }
 
 // A set of scenarios in one file gives a run for each, the unnamed ones
