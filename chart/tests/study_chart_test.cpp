@@ -26,14 +26,14 @@ const RecordedText* text_of(const RecordingSurface& surface, const std::string& 
     return nullptr;
 }
 
-// The vertical extent of a filled polygon.
-void extent(const RecordingSurface::Fill& fill, int& low, int& high)
+// The extent of a filled polygon along an axis: vertical unless told.
+void extent(const RecordingSurface::Fill& fill, int& low, int& high, int SurfacePoint::*axis = &SurfacePoint::y)
 {
-    low = fill.points.front().y;
+    low = fill.points.front().*axis;
     high = low;
     for (const SurfacePoint& p : fill.points) {
-        low = std::min(low, p.y);
-        high = std::max(high, p.y);
+        low = std::min(low, p.*axis);
+        high = std::max(high, p.*axis);
     }
 }
 
@@ -200,11 +200,8 @@ TEST(StudyChart, TheObservationsLegendStandsInTheColumnOfTheCharts)
         EXPECT_LT(line.first, line.second) << chart.name;
         EXPECT_EQ(legend_line_extent(surface, INCIDENCE_COLOUR, *model, spacing), line) << chart.name;
         // The marker (the last fill) is centred on the lines' middle.
-        int left = 1 << 30, right = -(1 << 30);
-        for (const SurfacePoint& p : surface.fills.back().points) {
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-        }
+        int left = 0, right = 0;
+        extent(surface.fills.back(), left, right, &SurfacePoint::x);
         EXPECT_EQ(left + right, line.first + line.second) << chart.name;
     }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -102,50 +101,6 @@ TEST_F(CompareCommand, EachRunHasTheFiguresOfRunAlone)
         << read_file_bytes("c.csv");
 }
 
-// Every figure of the table ends where its column's name ends in the
-// header, in each of its forms: without a baseline, with one, and in a
-// population with dates.
-TEST_F(CompareCommand, TheTablesFiguresLineUpUnderTheirColumnsNames)
-{
-    const char* const names[] = {"peak I",  "day",      "attack",  "reduced",      "averted",
-                                 "lowered", "lowered%", "delayed", "peak persons", "R<1 from"};
-    for (const char* options : {"", " --baseline", " --baseline --population 250000 --start-date 2027-03-01"}) {
-        const Outcome table = cli(std::string("compare none.toml cut.toml switching.toml") + options);
-        ASSERT_EQ(table.status, 0) << table.err;
-        const std::vector<std::string> rows = lines_of(table.out);
-        ASSERT_GE(rows.size(), 4u) << table.out;
-        std::vector<std::size_t> ends;
-        for (const char* name : names) {
-            // Each name as a whole column: "lowered" not inside "lowered%".
-            std::string::size_type at = rows[0].find(std::string(" ") + name);
-            while (at != std::string::npos && at + 1 + std::strlen(name) < rows[0].size() &&
-                   rows[0][at + 1 + std::strlen(name)] != ' ') {
-                at = rows[0].find(std::string(" ") + name, at + 1);
-            }
-            if (at != std::string::npos) {
-                ends.push_back(at + 1 + std::strlen(name));
-            }
-        }
-        std::sort(ends.begin(), ends.end());
-        const std::size_t expected_columns = options[0] == '\0' ? 4 : options[11] == '\0' ? 8 : 10;
-        ASSERT_EQ(ends.size(), expected_columns) << rows[0];
-        for (std::size_t r = 1; r < rows.size(); ++r) {
-            std::vector<std::size_t> figure_ends;
-            const std::string& row = rows[r];
-            for (std::size_t k = 1; k <= row.size(); ++k) {
-                if ((k == row.size() || row[k] == ' ') && row[k - 1] != ' ') {
-                    figure_ends.push_back(k);
-                }
-            }
-            // The run's name comes first and may hold spaces: the figures
-            // are the last words.
-            ASSERT_GE(figure_ends.size(), ends.size()) << row;
-            figure_ends.erase(figure_ends.begin(), figure_ends.end() - static_cast<long>(ends.size()));
-            EXPECT_EQ(figure_ends, ends) << options << "\n" << rows[0] << "\n" << row;
-        }
-    }
-}
-
 // The ends of the whole columns named in a header: "days over" each time
 // it stands, "lowered" not inside "lowered%".
 std::vector<std::size_t> column_ends(const std::string& header, const std::vector<std::string>& names)
@@ -178,6 +133,32 @@ std::vector<std::size_t> last_word_ends(const std::string& row, std::size_t n)
         ends.erase(ends.begin(), ends.end() - static_cast<long>(n));
     }
     return ends;
+}
+
+// Every figure of the table ends where its column's name ends in the
+// header, in each of its forms: without a baseline, with one, and in a
+// population with dates.
+TEST_F(CompareCommand, TheTablesFiguresLineUpUnderTheirColumnsNames)
+{
+    const std::vector<std::string> names = {"peak I",  "day",      "attack",  "reduced",      "averted",
+                                            "lowered", "lowered%", "delayed", "peak persons", "R<1 from"};
+    for (const char* options : {"", " --baseline", " --baseline --population 250000 --start-date 2027-03-01"}) {
+        const Outcome table = cli(std::string("compare none.toml cut.toml switching.toml") + options);
+        ASSERT_EQ(table.status, 0) << table.err;
+        const std::vector<std::string> rows = lines_of(table.out);
+        ASSERT_GE(rows.size(), 4u) << table.out;
+        const std::vector<std::size_t> ends = column_ends(rows[0], names);
+        const std::size_t expected_columns = options[0] == '\0' ? 4 : options[11] == '\0' ? 8 : 10;
+        ASSERT_EQ(ends.size(), expected_columns) << rows[0];
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            // The run's name comes first and may hold spaces: the figures
+            // are the last words.
+            const std::string& row = rows[r];
+            const std::vector<std::size_t> figure_ends = last_word_ends(row, ends.size());
+            ASSERT_EQ(figure_ends.size(), ends.size()) << row;
+            EXPECT_EQ(figure_ends, ends) << options << "\n" << rows[0] << "\n" << row;
+        }
+    }
 }
 
 // The care section and the beds averted: each figure ends under its
@@ -359,11 +340,15 @@ TEST_F(CompareCommand, WhatCannotBeComparedIsRefusedAndNothingWritten)
         // Counted before any file is read.
         {"compare" + nine_missing, "compare takes at most 8 scenarios, not 9"},
         {"compare none.toml missing.toml", "scenario file missing.toml: cannot be read: No such file or directory"},
-        {"compare none.toml --baseline-scenario missing.toml", "--baseline-scenario missing.toml: cannot be read: No such file or directory"},
-        {"compare none.toml refused.toml", "R: refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0) must not be negative"},
+        {"compare none.toml --baseline-scenario missing.toml",
+         "--baseline-scenario missing.toml: cannot be read: No such file or directory"},
+        {"compare none.toml refused.toml",
+         "R: refused.toml:3: initial.E \"-1\": E(0), I(0) and R(0) must not be negative"},
         {"compare none.toml --compartment X", "--compartment X: expects S, E, I, R or rt"},
         {"compare none.toml --baseline --baseline-scenario cut.toml", "--baseline excludes --baseline-scenario"},
-        {"compare none.toml --csv - --json --chart out.png", "--csv - and --json would both write to standard output: write the --csv output to a file, or leave out the summary"},
+        {"compare none.toml --csv - --json --chart out.png",
+         "--csv - and --json would both write to standard output: write the --csv output to a file, or leave out "
+         "the summary"},
         {"compare none.toml --chart out.txt --csv out.csv", "--chart out.txt: the name must end in .png, .svg or .pdf"},
     };
     for (const auto& c : cases) {
